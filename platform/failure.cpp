@@ -1,0 +1,5 @@
+#include "platform/failure.h"
+
+#include <utility>
+
+Failure::Failure(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
