@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+
+/**
+ * What the chapter operations need of the editor: its whole text as the chapter file's
+ * bytes (code page text, CR LF breaks), whole replacement and emptying. Each change of the
+ * text raises the editor's change event once, synchronously, before the call returns.
+ */
+class ChapterEditor
+{
+public:
+    virtual ~ChapterEditor() = default;
+
+    /** The whole text, byte for byte as a chapter file holds it. */
+    virtual QByteArray text() const = 0;
+
+    /** The most bytes of text the editor can hold. */
+    virtual qsizetype capacity() const = 0;
+
+    /**
+     * Replaces the whole text (caret to the start, scrolled to the top, undo history emptied).
+     * Throws Failure "Text exceeds memo capacity" when the text is larger than capacity().
+     */
+    virtual void replaceText(const QByteArray &bytes) = 0;
+
+    /** Empties the editor. */
+    virtual void clear() = 0;
+};

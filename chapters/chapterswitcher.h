@@ -1,0 +1,32 @@
+#pragma once
+
+#include "chapters/chapterstate.h"
+
+class ChapterEditor;
+
+/**
+ * Keeps the shown chapter's file equal to the editor: opens chapter 1 at start-up, switches
+ * chapters on the chapter commands and saves the current chapter on every change of the text.
+ * Failures are Failure exceptions from the chapter file operations; nothing here catches them,
+ * so a failed step leaves the state it had reached.
+ */
+class ChapterSwitcher
+{
+public:
+    explicit ChapterSwitcher(ChapterEditor &memo);
+
+    const ChapterState &state() const { return m_state; }
+
+    /** Loads chapter 1 (or creates its empty file), then makes it current and arms auto-save. */
+    void OpenFirstChapter();
+
+    /** Opens chapter 1 to 4: loads its file, or empties the editor and creates an empty file. */
+    void SwitchToChapter(int chapter);
+
+    /** The editor's change event: saves the current chapter while auto-save is armed. */
+    void Memo1Change();
+
+private:
+    ChapterEditor &m_memo;
+    ChapterState m_state;
+};

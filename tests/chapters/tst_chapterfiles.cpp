@@ -1,0 +1,266 @@
+#include "chapters/chapterfiles.h"
+#include "platform/failure.h"
+#include "tests/support/chapterdirfixture.h"
+#include "tests/support/fakeeditor.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString messageOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const Failure &failure) {
+        return failure.message();
+    }
+    return QStringLiteral("<no failure>");
+}
+
+// Another program's lock on a file, taken through a descriptor of its own.
+class OtherLock
+{
+public:
+    OtherLock(const char *path, int operation) : m_fd(::open(path, O_RDONLY))
+    {
+        if (m_fd < 0 || ::flock(m_fd, operation | LOCK_NB) != 0)
+            qFatal("cannot lock %s", path);
+    }
+    ~OtherLock() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+class TestChapterFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    ChapterDirFixture m_dir;
+    QString fullPath(int chapter) const
+    {
+        return QDir(m_dir.path()).canonicalPath() + QStringLiteral("/novel/0%1.chr").arg(chapter);
+    }
+
+private Q_SLOTS:
+    void init() { m_dir.enter(); }
+    void cleanup() { m_dir.leave(); }
+
+    void paths()
+    {
+        QCOMPARE(chapterFilePath(1), QStringLiteral("novel/01.chr"));
+        QCOMPARE(chapterFilePath(4), QStringLiteral("novel/04.chr"));
+    }
+
+    void exists()
+    {
+        QVERIFY(!ChapterFileExists(1));
+        m_dir.write(QStringLiteral("novel/02.chr"), QByteArray());
+        QVERIFY(ChapterFileExists(2));
+        QDir().mkdir(QStringLiteral("novel/03.chr"));
+        QVERIFY(!ChapterFileExists(3));
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("editor");
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+        QTest::newRow("plain text") << QByteArray("abc") << QByteArray("abc");
+        QTest::newRow("lone lf") << QByteArray("a\nb") << QByteArray("a\r\nb");
+        QTest::newRow("lf cr") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb");
+        QTest::newRow("lone cr between words") << QByteArray("one\rtwo") << QByteArray("one\r\ntwo");
+        QTest::newRow("chinese") << QByteArray("\xb5\xda\xd2\xbb\xd5\xc2\r\n")
+                                 << QByteArray("\xb5\xda\xd2\xbb\xd5\xc2\r\n");
+        QTest::newRow("nul and what follows kept")
+            << QByteArray("a\0b\nc", 5) << QByteArray("a\0b\r\nc", 6);
+    }
+    void load()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, editor);
+        m_dir.write(QStringLiteral("novel/01.chr"), file);
+        FakeEditor memo;
+        memo.bytes = QByteArray("previous");
+        LoadChapterFile(1, memo);
+        QCOMPARE(memo.bytes, editor);
+        QCOMPARE(memo.replaceCount, 1);
+        // Loading never writes: the file keeps its own line breaks.
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), file);
+    }
+
+    void loadOfEqualTextChangesNothing()
+    {
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("a\nb"));
+        FakeEditor memo;
+        memo.bytes = QByteArray("a\r\nb");
+        LoadChapterFile(1, memo);
+        QCOMPARE(memo.replaceCount, 0);
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("editor");
+        QTest::newRow("new empty file") << QByteArray("<missing>") << QByteArray();
+        QTest::newRow("new file") << QByteArray("<missing>") << QByteArray("abc");
+        QTest::newRow("ends with break") << QByteArray("<missing>") << QByteArray("abc\r\n");
+        QTest::newRow("longer than before") << QByteArray("ab") << QByteArray("abc\r\ndef");
+        QTest::newRow("shorter than before") << QByteArray("abcdefgh") << QByteArray("xy");
+        QTest::newRow("emptied") << QByteArray("abcdefgh") << QByteArray();
+        QTest::newRow("same length") << QByteArray("abcd") << QByteArray("wxyz");
+        QTest::newRow("lone lf written as it is") << QByteArray() << QByteArray("a\nb");
+    }
+    void save()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, editor);
+        if (before != "<missing>")
+            m_dir.write(QStringLiteral("novel/01.chr"), before);
+        FakeEditor memo;
+        memo.bytes = editor;
+        SaveChapterFile(1, memo);
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), editor);
+        QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("01.chr")});
+    }
+
+    void loadFailures()
+    {
+        FakeEditor memo;
+        memo.bytes = QByteArray("kept");
+        QCOMPARE(messageOf([&] { LoadChapterFile(1, memo); }),
+                 QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(fullPath(1)));
+
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("other"));
+        {
+            const OtherLock writer("novel/01.chr", LOCK_EX);
+            QCOMPARE(messageOf([&] { LoadChapterFile(1, memo); }),
+                     QStringLiteral("Cannot open file \"%1\". Resource temporarily unavailable")
+                         .arg(fullPath(1)));
+            QCOMPARE(memo.bytes, QByteArray("kept"));
+        }
+        {
+            // Readers don't stop a load.
+            const OtherLock reader("novel/01.chr", LOCK_SH);
+            LoadChapterFile(1, memo);
+            QCOMPARE(memo.bytes, QByteArray("other"));
+        }
+
+        m_dir.write(QStringLiteral("novel/02.chr"), QByteArray("0123456789"));
+        memo.capacityLimit = 5;
+        QCOMPARE(messageOf([&] { LoadChapterFile(2, memo); }),
+                 QStringLiteral("Text exceeds memo capacity"));
+        QCOMPARE(memo.bytes, QByteArray("other"));
+    }
+
+    void saveFailuresLeaveTheFile_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << "read-only" << "Permission denied";
+        QTest::newRow("locked by a reader") << "shared lock" << "Resource temporarily unavailable";
+        QTest::newRow("locked by a writer") << "exclusive lock" << "Resource temporarily unavailable";
+    }
+    void saveFailuresLeaveTheFile()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, reason);
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("old text"));
+        std::unique_ptr<OtherLock> lock;
+        if (situation == QLatin1String("read-only"))
+            QVERIFY(::chmod("novel/01.chr", 0444) == 0);
+        else
+            lock = std::make_unique<OtherLock>(
+                "novel/01.chr", situation == QLatin1String("shared lock") ? LOCK_SH : LOCK_EX);
+        FakeEditor memo;
+        memo.bytes = QByteArray("new");
+        QCOMPARE(messageOf([&] { SaveChapterFile(1, memo); }),
+                 QStringLiteral("Cannot create file \"%1\". %2").arg(fullPath(1), reason));
+        lock.reset();
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), QByteArray("old text"));
+    }
+
+    void readOnlyFileStillLoads()
+    {
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("text"));
+        QVERIFY(::chmod("novel/01.chr", 0444) == 0);
+        FakeEditor memo;
+        LoadChapterFile(1, memo);
+        QCOMPARE(memo.bytes, QByteArray("text"));
+    }
+
+    void saveWithoutFolderOrOverAFolder()
+    {
+        FakeEditor memo;
+        QDir().mkdir(QStringLiteral("novel/01.chr"));
+        QCOMPARE(messageOf([&] { SaveChapterFile(1, memo); }),
+                 QStringLiteral("Cannot create file \"%1\". Is a directory").arg(fullPath(1)));
+        QDir(QStringLiteral("novel")).removeRecursively();
+        QCOMPARE(messageOf([&] { SaveChapterFile(2, memo); }),
+                 QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(fullPath(2)));
+        QVERIFY(!QDir(QStringLiteral("novel")).exists());
+    }
+
+    // A write cut short by the file-size limit (as by a full disk) keeps the old text whole.
+    void failedWriteKeepsOldContent_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("old file shorter than the limit") << QByteArray("old text");
+        QTest::newRow("no old file") << QByteArray("<missing>");
+    }
+    void failedWriteKeepsOldContent()
+    {
+        QFETCH(QByteArray, before);
+        if (before != "<missing>")
+            m_dir.write(QStringLiteral("novel/01.chr"), before);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{100, 100};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            FakeEditor memo;
+            memo.bytes = QByteArray(1000, 'x');
+            const QString message = messageOf([&] { SaveChapterFile(1, memo); });
+            ::_exit(message == QLatin1String("Stream write error") ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")),
+                 before == "<missing>" ? QByteArray() : before);
+        QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("01.chr")});
+    }
+
+    void ensureFolder()
+    {
+        QDir(QStringLiteral("novel")).removeRecursively();
+        EnsureChapterFolder();
+        QVERIFY(QFileInfo(QStringLiteral("novel")).isDir());
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("kept"));
+        EnsureChapterFolder();
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), QByteArray("kept"));
+
+        QDir(QStringLiteral("novel")).removeRecursively();
+        m_dir.write(QStringLiteral("novel"), QByteArray("a plain file"));
+        QCOMPARE(messageOf([] { EnsureChapterFolder(); }), QStringLiteral("I/O error 17"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChapterFiles)
+#include "tst_chapterfiles.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "chapters/chaptereditor.h"
+#include "platform/failure.h"
+
+#include <functional>
+
+// An editor holding bytes, raising its change event through a callback as the real one does.
+class FakeEditor : public ChapterEditor
+{
+public:
+    QByteArray bytes;
+    qsizetype capacityLimit = 1 << 20;
+    int replaceCount = 0;
+    std::function<void()> onChange;
+
+    QByteArray text() const override { return bytes; }
+    qsizetype capacity() const override { return capacityLimit; }
+    void replaceText(const QByteArray &newBytes) override
+    {
+        if (newBytes.size() > capacityLimit)
+            throw Failure(QStringLiteral("Text exceeds memo capacity"));
+        ++replaceCount;
+        const bool changed = newBytes != bytes;
+        bytes = newBytes;
+        if (changed && onChange)
+            onChange();
+    }
+    void clear() override
+    {
+        const bool changed = !bytes.isEmpty();
+        bytes.clear();
+        if (changed && onChange)
+            onChange();
+    }
+};
