@@ -1,0 +1,157 @@
+#include "chapters/chapterfiles.h"
+#include "tests/support/chapterdirfixture.h"
+#include "tests/support/fakes.h"
+#include "ui/failuredisplay.h"
+#include "ui/handlerguard.h"
+#include "ui/tbsskinbutton.h"
+#include "ui/tbsskinmemo.h"
+#include "ui/tbsskinxformbutton.h"
+#include "ui/tform1.h"
+
+#include <QDir>
+#include <QTest>
+
+class TestTForm1 : public QObject
+{
+    Q_OBJECT
+
+private:
+    ChapterDirFixture m_dir;
+    FakeFailureDisplay m_failures;
+    FakeUrlOpener m_opener;
+
+    std::unique_ptr<TForm1> openWindow()
+    {
+        auto form = std::make_unique<TForm1>(m_failures, m_opener, [](TForm1 &window) {
+            EnsureChapterFolder();
+            window.chapters().OpenFirstChapter();
+        });
+        form->show();
+        return form;
+    }
+    static QByteArray file(int chapter) { return ChapterDirFixture::read(chapterFilePath(chapter)); }
+    // Key events carrying text, one per character, as an input method delivers Chinese.
+    static void typeText(QWidget *widget, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(widget, &press);
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir.enter(false);
+        m_failures = FakeFailureDisplay();
+    }
+    void cleanup() { m_dir.leave(); }
+
+    void failureText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Stream write error" << "Stream write error.";
+        QTest::newRow("digit") << "I/O error 17" << "I/O error 17.";
+        QTest::newRow("chinese") << "错误" << "错误.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("exclamation") << "Stop!" << "Stop!";
+        QTest::newRow("closing parenthesis") << "(x)" << "(x)";
+        QTest::newRow("blank") << "x " << "x ";
+        QTest::newRow("empty") << "" << "";
+    }
+    void failureText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(failureDisplayText(message), shown);
+    }
+
+    void guardShowsFailureAndStopsThere()
+    {
+        HandlerGuard guard(m_failures);
+        bool after = false;
+        guard.run([&] {
+            throw Failure(QStringLiteral("inner"));
+            after = true; // never reached
+        });
+        QCOMPARE(m_failures.shown, QStringList{QStringLiteral("inner")});
+        QVERIFY(!after);
+    }
+
+    void typingSavesEveryKeystroke()
+    {
+        const auto form = openWindow();
+        QCOMPARE(file(1), QByteArray());
+        form->Memo1->setFocus();
+        QTest::keyClicks(form->Memo1, QStringLiteral("abc"));
+        QCOMPARE(file(1), QByteArray("abc"));
+        QTest::keyClick(form->Memo1, Qt::Key_Return);
+        QCOMPARE(file(1), QByteArray("abc\r\n"));
+        typeText(form->Memo1, QStringLiteral("第一"));
+        QCOMPARE(file(1), QByteArray("abc\r\n\xb5\xda\xd2\xbb"));
+        QVERIFY(m_failures.shown.isEmpty());
+    }
+
+    void chapterButtonsSwitch()
+    {
+        const auto form = openWindow();
+        QTest::keyClicks(form->Memo1, QStringLiteral("one"));
+        QTest::mouseClick(form->bsSkinXFormButton1, Qt::LeftButton);
+        QCOMPARE(form->chapters().state().CurrentChapter, 2);
+        QCOMPARE(form->Memo1->text(), QByteArray());
+        QCOMPARE(file(2), QByteArray());
+        QTest::keyClicks(form->Memo1, QStringLiteral("two"));
+        QTest::mouseClick(form->bsSkinXFormButton2, Qt::LeftButton);
+        QCOMPARE(form->chapters().state().CurrentChapter, 3);
+        QTest::mouseClick(form->bsSkinButton2, Qt::LeftButton);
+        QCOMPARE(form->chapters().state().CurrentChapter, 4);
+        QTest::mouseClick(form->bsSkinButton1, Qt::LeftButton);
+        QCOMPARE(form->chapters().state().CurrentChapter, 1);
+        QCOMPARE(form->Memo1->text(), QByteArray("one"));
+        QCOMPARE(file(1), QByteArray("one"));
+        QCOMPARE(file(2), QByteArray("two"));
+        QCOMPARE(file(3), QByteArray());
+        QCOMPARE(file(4), QByteArray());
+    }
+
+    // The load inside a switch raises the change event; it must never reach the chapter left.
+    void switchLoadNeverWritesThePreviousChapter()
+    {
+        QDir().mkdir(QStringLiteral("novel"));
+        ChapterDirFixture::write(chapterFilePath(2), QByteArray("second"));
+        const auto form = openWindow();
+        QTest::keyClicks(form->Memo1, QStringLiteral("first"));
+        QTest::mouseClick(form->bsSkinXFormButton1, Qt::LeftButton);
+        QCOMPARE(form->Memo1->text(), QByteArray("second"));
+        QCOMPARE(file(1), QByteArray("first"));
+        QCOMPARE(file(2), QByteArray("second"));
+    }
+
+    void failedSaveIsShownAndTheTextStays()
+    {
+        const auto form = openWindow();
+        QDir(QStringLiteral("novel")).removeRecursively();
+        QTest::keyClicks(form->Memo1, QStringLiteral("ab"));
+        QCOMPARE(m_failures.shown.size(), 2);
+        QVERIFY(m_failures.shown.at(0).startsWith(QLatin1String("Cannot create file \"")));
+        QCOMPARE(form->Memo1->text(), QByteArray("ab"));
+        QDir().mkdir(QStringLiteral("novel"));
+        QTest::keyClicks(form->Memo1, QStringLiteral("c"));
+        QCOMPARE(file(1), QByteArray("abc"));
+    }
+
+    void failedSwitchIsShownOnce()
+    {
+        const auto form = openWindow();
+        QDir().mkdir(QStringLiteral("novel/03.chr"));
+        QTest::mouseClick(form->bsSkinXFormButton2, Qt::LeftButton);
+        QCOMPARE(m_failures.shown.size(), 1);
+        QVERIFY(m_failures.shown.at(0).endsWith(QLatin1String("/novel/03.chr\". Is a directory")));
+        QCOMPARE(form->chapters().state().CurrentChapter, 1);
+        QVERIFY(!form->chapters().state().AutoSaveArmed);
+    }
+};
+
+QTEST_MAIN(TestTForm1)
+#include "tst_tform1.moc"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <vector>
+
+class QTextDocument;
+
+/**
+ * Keeps the bytes of a text document as a chapter file holds them (code page text, CR LF
+ * breaks) up to date with every edit, so that saving on each keystroke never has to convert
+ * the whole text again. Only the paragraphs an edit touched are encoded anew.
+ *
+ * bytesChanged() is emitted synchronously, from inside the edit, and only when the bytes
+ * really changed: not for formatting, input-method composition or emptying an empty document.
+ */
+class DocumentBytes : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentBytes(QTextDocument *document, QObject *parent = nullptr);
+
+    const QByteArray &bytes() const { return m_bytes; }
+
+    /** Byte offset of a document position (a position between characters). */
+    qsizetype byteOffset(int position) const;
+
+    /** While held, changes update the bytes but are announced only once at release. */
+    void holdNotifications();
+    /** Ends holdNotifications(); emits bytesChanged() once if the bytes differ from before. */
+    void releaseNotifications();
+
+Q_SIGNALS:
+    void bytesChanged();
+
+private:
+    void updateFromDocument(int position, int charsRemoved, int charsAdded);
+    void rebuild();
+    qsizetype blockOffset(int blockNumber) const;
+
+    QTextDocument *m_document;
+    QByteArray m_bytes;
+    // Encoded length of each paragraph, without its CR LF.
+    std::vector<qsizetype> m_blockLengths;
+    int m_holdDepth = 0;
+    QByteArray m_bytesBeforeHold;
+    bool m_changedWhileHeld = false;
+};

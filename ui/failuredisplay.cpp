@@ -1,0 +1,8 @@
+#include "ui/failuredisplay.h"
+
+QString failureDisplayText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}

@@ -1,0 +1,8 @@
+#include "ui/tbsskinbutton.h"
+
+TbsSkinButton::TbsSkinButton(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoDefault(false);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+class UrlOpener;
+
+/** An underlined link; a click hands its address to the desktop's URL opener. */
+class TbsSkinLinkLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    TbsSkinLinkLabel(const QString &caption, const QString &url, UrlOpener &opener,
+                     QWidget *parent = nullptr);
+
+    const QString &url() const { return m_url; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString m_url;
+    UrlOpener &m_opener;
+};

@@ -1,0 +1,6 @@
+#include "ui/tbsskinpanel.h"
+
+TbsSkinPanel::TbsSkinPanel(QWidget *parent) : QFrame(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}

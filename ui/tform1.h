@@ -1,0 +1,77 @@
+#pragma once
+
+#include "chapters/chapterswitcher.h"
+#include "ui/handlerguard.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class FailureDisplay;
+class UrlOpener;
+class TbsSkinButton;
+class TbsSkinLinkLabel;
+class TbsSkinMemo;
+class TbsSkinPanel;
+class TbsSkinScrollBar;
+class TbsSkinStdLabel;
+class TbsSkinXFormButton;
+
+/**
+ * The program's one window: the command panel with the chapter and edit buttons, the chapter
+ * editor with its scroll bar, and the About panel lying hidden above the editor.
+ * Each handler runs behind the shared handler boundary, so a failure ends just that handler.
+ */
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /** The work of the creation handler, run once the controls exist and before showing. */
+    using CreateHandler = std::function<void(TForm1 &)>;
+
+    TForm1(FailureDisplay &failures, UrlOpener &urlOpener, CreateHandler onCreate,
+           QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    ChapterSwitcher &chapters() { return m_chapters; }
+
+    static constexpr int DesignClientWidth = 862;
+    static constexpr int DesignClientHeight = 449;
+
+    TbsSkinPanel *bsSkinPanel1;
+    TbsSkinButton *bsSkinButton1;
+    TbsSkinXFormButton *bsSkinXFormButton1;
+    TbsSkinXFormButton *bsSkinXFormButton2;
+    TbsSkinMemo *Memo1;
+    TbsSkinButton *bsSkinButton2;
+    TbsSkinScrollBar *bsSkinScrollBar1;
+    TbsSkinButton *bsSkinButton3;
+    TbsSkinButton *bsSkinButton4;
+    TbsSkinButton *bsSkinButton5;
+    TbsSkinButton *bsSkinButton6;
+    TbsSkinPanel *bsSkinPanel2;
+    TbsSkinButton *bsSkinButton7;
+    TbsSkinMemo *Memo2;
+    TbsSkinStdLabel *bsSkinStdLabel1;
+    TbsSkinLinkLabel *bsSkinLinkLabel1;
+
+public Q_SLOTS:
+    void Memo1Change();
+    void bsSkinButton1Click();
+    void bsSkinXFormButton1Click();
+    void bsSkinXFormButton2Click();
+    void bsSkinButton2Click();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate();
+    void createControls(UrlOpener &urlOpener);
+    void layoutControls();
+
+    HandlerGuard m_guard;
+    ChapterSwitcher m_chapters;
+    CreateHandler m_onCreate;
+};
