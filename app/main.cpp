@@ -1,0 +1,34 @@
+#include "app/startup.h"
+#include "automation/automationregistry.h"
+#include "automation/browserserver.h"
+#include "platform/applicationtitle.h"
+#include "platform/desktopurlopener.h"
+#include "ui/messageboxfailuredisplay.h"
+#include "ui/tform1.h"
+
+#include <QApplication>
+
+#include <csignal>
+
+int main(int argc, char *argv[])
+{
+    // A chapter save that meets the file-size limit must fail as a write error and keep the
+    // old file, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qinghe-novel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    // The title names the program's taskbar entry; the window caption is the same text, so
+    // Qt adds nothing to it.
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+
+    DesktopUrlOpener urlOpener;
+    AutomationRegistry registry;
+    registerBrowserServer(registry, urlOpener);
+
+    MessageBoxFailureDisplay failures;
+    TForm1 form(failures, urlOpener, StartUp(registry));
+    form.show();
+    return QApplication::exec();
+}

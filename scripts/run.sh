@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds and starts qinghe-novel in the current directory (its chapters go to ./novel).
+set -euo pipefail
+here=$(pwd)
+"$(dirname "$0")/build.sh"
+cd "$here"
+exec "$(dirname "$0")/../build/app/qinghe-novel"
