@@ -1,0 +1,90 @@
+# Shared steps of the end-to-end tests: a private X server, the real program started in a
+# fresh folder with a stand-in URL opener first on PATH, and polling helpers.
+# Usage: source this file with APP set to the program's path.
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d)
+E2E_WORK="$E2E_TMP/work"
+E2E_BIN="$E2E_TMP/bin"
+mkdir -p "$E2E_WORK" "$E2E_BIN"
+export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# The stand-in opener records the address it was given, as the desktop's opener would get it.
+cat > "$E2E_BIN/xdg-open" <<OPENER
+#!/bin/sh
+printf '%s\n' "\$1" >> "$E2E_TMP/opened"
+OPENER
+chmod +x "$E2E_BIN/xdg-open"
+
+XVFB_PID=""
+APP_PID=""
+WINDOW=""
+
+e2e_cleanup() {
+    local status=$?
+    if [ "$status" -ne 0 ] && [ -n "${DISPLAY:-}" ]; then
+        local shot="${E2E_SCREENSHOT_DIR:-/tmp}/e2e-failure-$(basename "$0" .sh).png"
+        import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2 || true
+    fi
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$E2E_TMP"
+    exit "$status"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+start_xvfb() {
+    local display
+    for display in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
+        Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        export DISPLAY=":$display"
+        for _ in $(seq 1 100); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.05
+        done
+    done
+    fail "no X server could be started"
+}
+
+# Starts the program in the work folder and waits for its window.
+start_app() {
+    (cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec "$APP" >"$E2E_TMP/app.log" 2>&1) &
+    APP_PID=$!
+    for _ in $(seq 1 200); do
+        WINDOW=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | head -n 1 || true)
+        [ -n "$WINDOW" ] && return 0
+        sleep 0.05
+    done
+    cat "$E2E_TMP/app.log" >&2
+    fail "the window did not appear"
+}
+
+# Clicks at a point given in the window's client coordinates.
+click_at() {
+    xdotool mousemove --window "$WINDOW" "$1" "$2" click 1
+    sleep 0.2
+}
+
+# Waits until the file holds exactly the bytes printf gives for the format.
+expect_file() {
+    local path="$E2E_WORK/$1" expected
+    expected=$(mktemp -p "$E2E_TMP")
+    printf "$2" > "$expected"
+    for _ in $(seq 1 100); do
+        [ -f "$path" ] && cmp -s "$path" "$expected" && return 0
+        sleep 0.05
+    done
+    echo "expected: $(od -An -c "$expected")" >&2
+    echo "actual:   $( [ -f "$path" ] && od -An -c "$path" || echo '<missing>')" >&2
+    fail "$1 does not hold what was expected"
+}
