@@ -1,0 +1,140 @@
+// Times one keystroke at the end of long chapters, with and without the save that follows
+// every change, against a raw write of the same bytes; and the load of a chapter against a
+// bare setPlainText of its text. Prints one line per chapter size.
+#include "chapters/chapterfiles.h"
+#include "chapters/chapterswitcher.h"
+#include "chapters/codepage.h"
+#include "ui/tbsskinmemo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QByteArray chineseChapter(qsizetype bytes)
+{
+    QRandomGenerator random(42);
+    QByteArray text;
+    text.reserve(bytes + 1024);
+    int column = 0;
+    while (text.size() < bytes) {
+        // Common GB2312 hanzi: lead 0xB0-0xD7, trail 0xA1-0xFE.
+        text.append(char(0xB0 + random.bounded(0x28)));
+        text.append(char(0xA1 + random.bounded(0x5E)));
+        if (++column == 300) {
+            text.append("\r\n");
+            column = 0;
+        }
+    }
+    return text;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double millisecondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void typeOneCharacter(TbsSkinMemo &memo)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(&memo, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(&memo, &release);
+}
+
+void rawWrite(const QByteArray &bytes)
+{
+    const int fd = ::open("novel/raw.chr", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+        qFatal("raw write failed");
+    ::close(fd);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read back");
+    return file.readAll();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    QDir().mkdir(QStringLiteral("novel"));
+
+    std::printf("%-8s %10s %10s %10s %12s %10s %10s %8s\n", "size", "a ms", "b ms", "c ms",
+                "(a-b)/c", "load ms", "set ms", "load/set");
+    const std::vector<qsizetype> sizes = {10'000, 100'000, 1'000'000, 10'000'000};
+    for (const qsizetype size : sizes) {
+        const QByteArray chapter = chineseChapter(size);
+        QFile::remove(QStringLiteral("novel/01.chr"));
+        {
+            QFile file(QStringLiteral("novel/01.chr"));
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write chapter");
+            file.write(chapter);
+        }
+
+        TbsSkinMemo memo;
+        memo.resize(722, 449);
+        memo.show();
+        ChapterSwitcher chapters(memo);
+        bool armed = true;
+        QObject::connect(&memo, &TbsSkinMemo::changed, [&] {
+            if (armed)
+                chapters.Memo1Change();
+        });
+
+        const double load = millisecondsOf([&] { chapters.SwitchToChapter(1); });
+        TbsSkinMemo bare;
+        bare.resize(722, 449);
+        bare.show();
+        const QString text = CodePage::decode(chapter);
+        const double bareSet = millisecondsOf([&] { bare.setPlainText(text); });
+
+        memo.moveCursor(QTextCursor::End);
+        const int rounds = size >= 10'000'000 ? 7 : 21;
+        std::vector<double> withSave, withoutSave, raw;
+        for (int round = 0; round < rounds; ++round) {
+            armed = true;
+            withSave.push_back(millisecondsOf([&] { typeOneCharacter(memo); }));
+            if (fileBytes(QStringLiteral("novel/01.chr")) != memo.text())
+                qFatal("the chapter file differs from the editor");
+            armed = false;
+            withoutSave.push_back(millisecondsOf([&] { typeOneCharacter(memo); }));
+            const QByteArray bytes = memo.text();
+            raw.push_back(millisecondsOf([&] { rawWrite(bytes); }));
+        }
+        const double a = median(withSave), b = median(withoutSave), c = median(raw);
+        std::printf("%-8lld %10.3f %10.3f %10.3f %12.2f %10.1f %10.1f %8.2f\n",
+                    static_cast<long long>(size), a, b, c, (a - b) / c, load, bareSet, load / bareSet);
+        std::fflush(stdout);
+    }
+    return 0;
+}
