@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,17 +89,22 @@ int main(int argc, char *argv[])
     QDir::setCurrent(folder.path());
     QDir().mkdir(QStringLiteral("novel"));
 
+    // Build the code page tables before anything is timed.
+    CodePage::decode(QByteArrayView("\xb5\xda"));
     std::printf("%-8s %10s %10s %10s %12s %10s %10s %8s\n", "size", "a ms", "b ms", "c ms",
                 "(a-b)/c", "load ms", "set ms", "load/set");
     const std::vector<qsizetype> sizes = {10'000, 100'000, 1'000'000, 10'000'000};
     for (const qsizetype size : sizes) {
+        // Two chapters of the same size, loaded in turn, so that every load replaces a text.
         const QByteArray chapter = chineseChapter(size);
-        QFile::remove(QStringLiteral("novel/01.chr"));
-        {
-            QFile file(QStringLiteral("novel/01.chr"));
-            if (!file.open(QIODevice::WriteOnly))
+        QByteArray other = chapter;
+        other[0] = 'x';
+        for (const auto &[path, bytes] : {std::pair{QStringLiteral("novel/01.chr"), chapter},
+                                          std::pair{QStringLiteral("novel/02.chr"), other}}) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 qFatal("cannot write chapter");
-            file.write(chapter);
+            file.write(bytes);
         }
 
         TbsSkinMemo memo;
@@ -110,13 +116,19 @@ int main(int argc, char *argv[])
             if (armed)
                 chapters.Memo1Change();
         });
-
-        const double load = millisecondsOf([&] { chapters.SwitchToChapter(1); });
         TbsSkinMemo bare;
         bare.resize(722, 449);
         bare.show();
-        const QString text = CodePage::decode(chapter);
-        const double bareSet = millisecondsOf([&] { bare.setPlainText(text); });
+        const QString texts[] = {CodePage::decode(chapter), CodePage::decode(other)};
+
+        std::vector<double> loads, bareSets;
+        for (int round = 0; round < 5; ++round) {
+            loads.push_back(millisecondsOf([&] { chapters.SwitchToChapter(1 + round % 2); }));
+            bareSets.push_back(millisecondsOf([&] { bare.setPlainText(texts[round % 2]); }));
+        }
+        const double load = median(loads), bareSet = median(bareSets);
+        if (memo.text() != chapter)
+            qFatal("the last load did not give chapter 1");
 
         memo.moveCursor(QTextCursor::End);
         const int rounds = size >= 10'000'000 ? 7 : 21;

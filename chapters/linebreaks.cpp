@@ -1,32 +1,92 @@
 #include "chapters/linebreaks.h"
 
+#include <algorithm>
+
 namespace LineBreaks {
 
-QByteArray normalize(QByteArrayView bytes)
+namespace {
+
+// Position of the first line break that is not already CR LF, or size when there is none.
+qsizetype firstLoneBreak(const uchar *data, qsizetype size)
 {
-    const qsizetype size = bytes.size();
-    const char *data = bytes.data();
-    QByteArray out;
-    // Most chapters are already normalised: reserve the same size plus a little for lone breaks.
-    out.reserve(size + size / 64 + 16);
     qsizetype i = 0;
     while (i < size) {
-        const auto byte = static_cast<unsigned char>(data[i]);
-        if (isLeadByte(byte) && i + 1 < size) {
-            out.append(data + i, 2);
+        const uchar byte = data[i];
+        if (isLeadByte(byte)) {
             i += 2;
         } else if (byte == '\r') {
-            out.append("\r\n", 2);
-            i += (i + 1 < size && data[i + 1] == '\n') ? 2 : 1;
+            if (i + 1 < size && data[i + 1] == '\n')
+                i += 2;
+            else
+                return i;
         } else if (byte == '\n') {
-            out.append("\r\n", 2);
-            ++i;
+            return i;
         } else {
-            out.append(char(byte));
             ++i;
         }
     }
+    return size;
+}
+
+} // namespace
+
+QByteArray normalize(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    // Chapters written by this program are normalised already: then the bytes themselves are
+    // the result, shared rather than copied (a copy of a long chapter costs more than the scan).
+    const qsizetype first = firstLoneBreak(data, size);
+    if (first >= size)
+        return bytes;
+
+    // Each lone break grows by one byte at most, so twice the size always suffices.
+    QByteArray out(2 * size, Qt::Uninitialized);
+    auto *to = reinterpret_cast<uchar *>(out.data());
+    std::copy(data, data + first, to);
+    to += first;
+    qsizetype i = first;
+    while (i < size) {
+        const uchar byte = data[i];
+        if (isLeadByte(byte) && i + 1 < size) {
+            *to++ = byte;
+            *to++ = data[i + 1];
+            i += 2;
+        } else if (byte == '\r' || byte == '\n') {
+            *to++ = '\r';
+            *to++ = '\n';
+            i += (byte == '\r' && i + 1 < size && data[i + 1] == '\n') ? 2 : 1;
+        } else {
+            *to++ = byte;
+            ++i;
+        }
+    }
+    out.truncate(to - reinterpret_cast<uchar *>(out.data()));
+    out.squeeze();
     return out;
+}
+
+std::vector<qsizetype> lineLengths(QByteArrayView bytes)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype size = bytes.size();
+    std::vector<qsizetype> lengths;
+    qsizetype lineStart = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const uchar byte = data[i];
+        if (isLeadByte(byte)) {
+            i += 2;
+        } else if (byte == '\r' && i + 1 < size && data[i + 1] == '\n') {
+            lengths.push_back(i - lineStart);
+            i += 2;
+            lineStart = i;
+        } else {
+            ++i;
+        }
+    }
+    lengths.push_back(qMin(i, size) - lineStart);
+    return lengths;
 }
 
 } // namespace LineBreaks

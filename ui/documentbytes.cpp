@@ -1,6 +1,7 @@
 #include "ui/documentbytes.h"
 
 #include "chapters/codepage.h"
+#include "chapters/linebreaks.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -47,9 +48,42 @@ qsizetype DocumentBytes::byteOffset(int position) const
     return blockOffset(block.blockNumber()) + CodePage::encode(head).size();
 }
 
+void DocumentBytes::replaceDocument(const QByteArray &bytes, const std::function<void()> &setText)
+{
+    const bool changed = bytes != m_bytes;
+    struct Pause
+    {
+        bool &following;
+        explicit Pause(bool &f) : following(f) { following = false; }
+        ~Pause() { following = true; }
+    };
+    {
+        const Pause pause(m_following);
+        setText();
+    }
+    // Decoding splits paragraphs exactly at the CR LF breaks that lineLengths() finds, and
+    // encoding a decoded text gives back its bytes, so these are the paragraphs' encodings.
+    m_bytes = bytes;
+    m_blockLengths = LineBreaks::lineLengths(bytes);
+    if (int(m_blockLengths.size()) != m_document->blockCount())
+        rebuild(); // only if the caller broke the contract; stay correct
+    if (changed)
+        announceChange();
+}
+
+void DocumentBytes::announceChange()
+{
+    if (m_holdDepth > 0)
+        m_changedWhileHeld = true;
+    else
+        Q_EMIT bytesChanged();
+}
+
 void DocumentBytes::updateFromDocument(int position, int charsRemoved, int charsAdded)
 {
     Q_UNUSED(charsRemoved);
+    if (!m_following)
+        return;
     const int lastPosition = qMax(0, m_document->characterCount() - 1);
     const QTextBlock first = m_document->findBlock(qMin(position, lastPosition));
     const QTextBlock last = m_document->findBlock(qMin(position + charsAdded, lastPosition));
@@ -62,10 +96,7 @@ void DocumentBytes::updateFromDocument(int position, int charsRemoved, int chars
     const int oldLastNumber = int(m_blockLengths.size()) - 1 - unchangedTail;
     if (firstNumber > oldLastNumber || oldLastNumber >= int(m_blockLengths.size())) {
         rebuild(); // not expected; stay correct rather than clever
-        if (m_holdDepth > 0)
-            m_changedWhileHeld = true;
-        else
-            Q_EMIT bytesChanged();
+        announceChange();
         return;
     }
 
@@ -91,10 +122,7 @@ void DocumentBytes::updateFromDocument(int position, int charsRemoved, int chars
     if (!changed)
         return;
     m_bytes.replace(start, oldEnd - start, fresh);
-    if (m_holdDepth > 0)
-        m_changedWhileHeld = true;
-    else
-        Q_EMIT bytesChanged();
+    announceChange();
 }
 
 void DocumentBytes::holdNotifications()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <functional>
 #include <vector>
 
 class QTextDocument;
@@ -27,6 +28,14 @@ public:
     /** Byte offset of a document position (a position between characters). */
     qsizetype byteOffset(int position) const;
 
+    /**
+     * Replaces the whole document through setText, which must put the decoded form of the
+     * bytes into it (CodePage::decode). The bytes are then taken as they are instead of being
+     * encoded again from the document, which matters for long chapters. Announces one change
+     * when the bytes differ from before.
+     */
+    void replaceDocument(const QByteArray &bytes, const std::function<void()> &setText);
+
     /** While held, changes update the bytes but are announced only once at release. */
     void holdNotifications();
     /** Ends holdNotifications(); emits bytesChanged() once if the bytes differ from before. */
@@ -38,12 +47,14 @@ Q_SIGNALS:
 private:
     void updateFromDocument(int position, int charsRemoved, int charsAdded);
     void rebuild();
+    void announceChange();
     qsizetype blockOffset(int blockNumber) const;
 
     QTextDocument *m_document;
     QByteArray m_bytes;
     // Encoded length of each paragraph, without its CR LF.
     std::vector<qsizetype> m_blockLengths;
+    bool m_following = true;
     int m_holdDepth = 0;
     QByteArray m_bytesBeforeHold;
     bool m_changedWhileHeld = false;

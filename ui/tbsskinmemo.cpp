@@ -31,24 +31,15 @@ void TbsSkinMemo::replaceText(const QByteArray &bytes)
 {
     if (bytes.size() > capacity())
         throw Failure(QStringLiteral("Text exceeds memo capacity"));
-    // Replacing the text empties the document and fills it again; the writer should see one
-    // change, and not a repaint of the half-done state.
-    struct Hold
+    // The writer should not see a repaint of the half-replaced text.
+    setUpdatesEnabled(false);
+    struct Repaint
     {
         TbsSkinMemo *memo;
-        DocumentBytes *bytes;
-        Hold(TbsSkinMemo *m, DocumentBytes *b) : memo(m), bytes(b)
-        {
-            memo->setUpdatesEnabled(false);
-            bytes->holdNotifications();
-        }
-        ~Hold()
-        {
-            memo->setUpdatesEnabled(true);
-            bytes->releaseNotifications();
-        }
-    } hold(this, m_bytes);
-    setPlainText(CodePage::decode(bytes));
+        ~Repaint() { memo->setUpdatesEnabled(true); }
+    } repaint{this};
+    const QString decoded = CodePage::decode(bytes);
+    m_bytes->replaceDocument(bytes, [&] { setPlainText(decoded); });
 }
 
 void TbsSkinMemo::clear()

@@ -36,6 +36,27 @@ private Q_SLOTS:
         // A second pass changes nothing.
         QCOMPARE(LineBreaks::normalize(expected), expected);
     }
+
+    void lineLengths_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QList<qsizetype>>("lengths");
+        QTest::newRow("empty") << QByteArray() << QList<qsizetype>{0};
+        QTest::newRow("one line") << QByteArray("abc") << QList<qsizetype>{3};
+        QTest::newRow("ends with a break") << QByteArray("ab\r\n") << QList<qsizetype>{2, 0};
+        QTest::newRow("two breaks") << QByteArray("a\r\n\r\nbc") << QList<qsizetype>{1, 0, 2};
+        QTest::newRow("lone breaks are text") << QByteArray("a\rb\nc") << QList<qsizetype>{5};
+        QTest::newRow("pair hides cr") << QByteArray("\x81\r\nx") << QList<qsizetype>{4};
+        QTest::newRow("pair before a break") << QByteArray("\xb5\xda\r\nx") << QList<qsizetype>{2, 1};
+        QTest::newRow("cut-off lead byte") << QByteArray("a\r\n\x81") << QList<qsizetype>{1, 1};
+    }
+    void lineLengths()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QList<qsizetype>, lengths);
+        const std::vector<qsizetype> got = LineBreaks::lineLengths(input);
+        QCOMPARE(QList<qsizetype>(got.begin(), got.end()), lengths);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLineBreaks)

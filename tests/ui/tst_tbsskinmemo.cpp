@@ -107,6 +107,34 @@ private Q_SLOTS:
         }
     }
 
+    // A loaded text is taken as its bytes; edits after it must still match the document.
+    void replacedTextStaysInStepWithEdits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("lines") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("chinese") << QByteArray("\xb5\xda\xd2\xbb\r\n\xd5\xc2");
+        QTest::newRow("lead byte hides cr") << QByteArray("\x81\r\nx\r\ny");
+        QTest::newRow("cut-off lead byte") << QByteArray("x\r\n\x81");
+        QTest::newRow("nul and 0xff") << QByteArray("a\0\xff\r\nb", 6);
+        QTest::newRow("four-byte form") << QByteArray("\x94\x39\xfc\x36\r\n");
+    }
+    void replacedTextStaysInStepWithEdits()
+    {
+        QFETCH(QByteArray, bytes);
+        TbsSkinMemo memo;
+        QSignalSpy spy(&memo, &TbsSkinMemo::changed);
+        memo.replaceText(bytes);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(memo.text(), bytes);
+        QCOMPARE(CodePage::encode(memo.toPlainText()), bytes);
+        for (const int position : {0, memo.document()->characterCount() - 1}) {
+            QTextCursor cursor(memo.document());
+            cursor.setPosition(position);
+            cursor.insertText(QStringLiteral("z\n"));
+            QCOMPARE(memo.text(), CodePage::encode(memo.toPlainText()));
+        }
+    }
+
     void pastedLoneBreaksComeOutAsCrLf()
     {
         TbsSkinMemo memo;
