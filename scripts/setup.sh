@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
+  xdg-utils
   xvfb xauth xdotool x11-utils xclip imagemagick
   fonts-wqy-microhei
   clang-14 libclang-rt-14-dev clang-tidy cppcheck

@@ -79,6 +79,25 @@ private Q_SLOTS:
         QVERIFY(!after);
     }
 
+    // A handler nested inside another (the change event inside a command) has its own boundary:
+    // its failure is shown once and the outer command goes on.
+    void nestedFailureEndsOnlyTheInnerHandler()
+    {
+        HandlerGuard guard(m_failures);
+        QStringList steps;
+        guard.run([&] {
+            steps << QStringLiteral("outer starts");
+            guard.run([&] {
+                steps << QStringLiteral("inner starts");
+                throw Failure(QStringLiteral("inner failed"));
+            });
+            steps << QStringLiteral("outer goes on");
+        });
+        QCOMPARE(steps, QStringList({QStringLiteral("outer starts"), QStringLiteral("inner starts"),
+                                     QStringLiteral("outer goes on")}));
+        QCOMPARE(m_failures.shown, QStringList{QStringLiteral("inner failed")});
+    }
+
     void typingSavesEveryKeystroke()
     {
         const auto form = openWindow();
