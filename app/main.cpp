@@ -4,6 +4,7 @@
 #include "platform/applicationtitle.h"
 #include "platform/desktopurlopener.h"
 #include "ui/messageboxfailuredisplay.h"
+#include "ui/systemclipboard.h"
 #include "ui/tform1.h"
 
 #include <QApplication>
@@ -28,7 +29,8 @@ int main(int argc, char *argv[])
     registerBrowserServer(registry, urlOpener);
 
     MessageBoxFailureDisplay failures;
-    TForm1 form(failures, urlOpener, StartUp(registry));
+    SystemClipboard clipboard;
+    TForm1 form(failures, urlOpener, clipboard, StartUp(registry));
     form.show();
     return QApplication::exec();
 }

@@ -13,6 +13,24 @@ TbsSkinLinkLabel::TbsSkinLinkLabel(const QString &caption, const QString &url, U
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
+    // Only the link colour is the label's own; its normal colour stays the window's text colour.
+    QPalette hover;
+    hover.setColor(QPalette::Link, Qt::blue);
+    setPalette(hover);
+}
+
+void TbsSkinLinkLabel::enterEvent(QEnterEvent *event)
+{
+    QLabel::enterEvent(event);
+    setForegroundRole(QPalette::Link);
+    update();
+}
+
+void TbsSkinLinkLabel::leaveEvent(QEvent *event)
+{
+    QLabel::leaveEvent(event);
+    setForegroundRole(QPalette::WindowText);
+    update();
 }
 
 void TbsSkinLinkLabel::mouseReleaseEvent(QMouseEvent *event)

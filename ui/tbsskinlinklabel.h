@@ -4,7 +4,10 @@
 
 class UrlOpener;
 
-/** An underlined link; a click hands its address to the desktop's URL opener. */
+/**
+ * An underlined link, blue while the mouse is over it; a click hands its address to the
+ * desktop's URL opener.
+ */
 class TbsSkinLinkLabel : public QLabel
 {
     Q_OBJECT
@@ -17,6 +20,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QString m_url;

@@ -34,13 +34,14 @@ TbsSkinXFormButton *makeXFormButton(const QString &caption, QWidget *parent, int
 
 } // namespace
 
-TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, CreateHandler onCreate,
-               QWidget *parent)
-    // The editor exists before the chapter logic that works on it.
+TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &clipboard,
+               CreateHandler onCreate, QWidget *parent)
+    // The editor exists before the chapter logic and the edit commands that work on it.
     : QWidget(parent), Memo1(new TbsSkinMemo(this)), m_guard(failures), m_chapters(*Memo1),
-      m_onCreate(std::move(onCreate))
+      m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
     createControls(urlOpener);
+    m_aboutPanel = std::make_unique<AboutPanel>(*this, *bsSkinPanel2);
     FormCreate();
 }
 
@@ -75,12 +76,19 @@ void TForm1::createControls(UrlOpener &urlOpener)
     bsSkinButton7 = makeButton(QStringLiteral("确定"), bsSkinPanel2, 110, 184);
     Memo2 = new TbsSkinMemo(bsSkinPanel2);
     Memo2->setGeometry(55, 80, 185, 89);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setPlainText(NoticeStoredLines.join(QLatin1Char('\n')));
 
     connect(bsSkinButton1, &QAbstractButton::clicked, this, &TForm1::bsSkinButton1Click);
     connect(bsSkinXFormButton1, &QAbstractButton::clicked, this, &TForm1::bsSkinXFormButton1Click);
     connect(bsSkinXFormButton2, &QAbstractButton::clicked, this, &TForm1::bsSkinXFormButton2Click);
     connect(bsSkinButton2, &QAbstractButton::clicked, this, &TForm1::bsSkinButton2Click);
+    connect(bsSkinButton3, &QAbstractButton::clicked, this, &TForm1::bsSkinButton3Click);
+    connect(bsSkinButton4, &QAbstractButton::clicked, this, &TForm1::bsSkinButton4Click);
+    connect(bsSkinButton5, &QAbstractButton::clicked, this, &TForm1::bsSkinButton5Click);
+    connect(bsSkinButton6, &QAbstractButton::clicked, this, &TForm1::bsSkinButton6Click);
+    connect(bsSkinButton7, &QAbstractButton::clicked, this, &TForm1::bsSkinButton7Click);
     connect(Memo1, &TbsSkinMemo::changed, this, &TForm1::Memo1Change);
 
     move(206, 137);
@@ -134,4 +142,29 @@ void TForm1::bsSkinXFormButton2Click()
 void TForm1::bsSkinButton2Click()
 {
     m_guard.run([this] { m_chapters.SwitchToChapter(4); });
+}
+
+void TForm1::bsSkinButton3Click()
+{
+    m_guard.run([this] { m_editCommands.selectAll(); });
+}
+
+void TForm1::bsSkinButton4Click()
+{
+    m_guard.run([this] { m_editCommands.copy(); });
+}
+
+void TForm1::bsSkinButton5Click()
+{
+    m_guard.run([this] { m_editCommands.paste(); });
+}
+
+void TForm1::bsSkinButton7Click()
+{
+    m_guard.run([this] { m_aboutPanel->hide(); });
+}
+
+void TForm1::bsSkinButton6Click()
+{
+    m_guard.run([this] { m_aboutPanel->show(); });
 }

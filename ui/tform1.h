@@ -1,12 +1,16 @@
 #pragma once
 
 #include "chapters/chapterswitcher.h"
+#include "ui/aboutpanel.h"
+#include "ui/editcommands.h"
 #include "ui/handlerguard.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class ClipboardPort;
 class FailureDisplay;
 class UrlOpener;
 class TbsSkinButton;
@@ -30,8 +34,8 @@ public:
     /** The work of the creation handler, run once the controls exist and before showing. */
     using CreateHandler = std::function<void(TForm1 &)>;
 
-    TForm1(FailureDisplay &failures, UrlOpener &urlOpener, CreateHandler onCreate,
-           QWidget *parent = nullptr);
+    TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &clipboard,
+           CreateHandler onCreate, QWidget *parent = nullptr);
     ~TForm1() override;
 
     ChapterSwitcher &chapters() { return m_chapters; }
@@ -57,6 +61,11 @@ public:
     TbsSkinLinkLabel *bsSkinLinkLabel1;
 
 public Q_SLOTS:
+    void bsSkinButton3Click();
+    void bsSkinButton4Click();
+    void bsSkinButton5Click();
+    void bsSkinButton7Click();
+    void bsSkinButton6Click();
     void Memo1Change();
     void bsSkinButton1Click();
     void bsSkinXFormButton1Click();
@@ -73,5 +82,7 @@ private:
 
     HandlerGuard m_guard;
     ChapterSwitcher m_chapters;
+    EditCommands m_editCommands;
+    std::unique_ptr<AboutPanel> m_aboutPanel;
     CreateHandler m_onCreate;
 };

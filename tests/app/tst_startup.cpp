@@ -4,6 +4,7 @@
 #include "platform/communitysite.h"
 #include "tests/automation/fakeautomationobject.h"
 #include "tests/support/chapterdirfixture.h"
+#include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
 #include "ui/noticetexts.h"
 #include "ui/tbsskinmemo.h"
@@ -21,12 +22,13 @@ private:
     ChapterDirFixture m_dir;
     FakeFailureDisplay m_failures;
     FakeUrlOpener m_opener;
+    FakeClipboard m_clipboard;
     FakeScript m_browser;
     AutomationRegistry m_registry;
 
     std::unique_ptr<TForm1> createWindow()
     {
-        return std::make_unique<TForm1>(m_failures, m_opener, StartUp(m_registry));
+        return std::make_unique<TForm1>(m_failures, m_opener, m_clipboard, StartUp(m_registry));
     }
 
 private Q_SLOTS:

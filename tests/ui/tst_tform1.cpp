@@ -1,5 +1,6 @@
 #include "chapters/chapterfiles.h"
 #include "tests/support/chapterdirfixture.h"
+#include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
 #include "ui/failuredisplay.h"
 #include "ui/handlerguard.h"
@@ -19,10 +20,11 @@ private:
     ChapterDirFixture m_dir;
     FakeFailureDisplay m_failures;
     FakeUrlOpener m_opener;
+    FakeClipboard m_clipboard;
 
     std::unique_ptr<TForm1> openWindow()
     {
-        auto form = std::make_unique<TForm1>(m_failures, m_opener, [](TForm1 &window) {
+        auto form = std::make_unique<TForm1>(m_failures, m_opener, m_clipboard, [](TForm1 &window) {
             EnsureChapterFolder();
             window.chapters().OpenFirstChapter();
         });

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The command panel against the real X clipboard: text another program placed is pasted as a
+# new last line in code page bytes; Select All and Copy hand other programs UTF-8 text with LF
+# breaks and write no file; the About panel's link goes to the URL opener.
+APP=$1
+source "$(dirname "$0")/lib.sh"
+
+hex() { od -An -tx1 -v; }
+
+# Places the text printf gives for the format on the clipboard, as another program would, and
+# waits until the X server names that program as the owner.
+put_clipboard() {
+    printf "$1" | xclip -selection clipboard >/dev/null 2>&1
+    expect_clipboard "$1"
+}
+
+# Waits until the clipboard, read as another program reads it, holds exactly those bytes.
+expect_clipboard() {
+    local expected actual=""
+    expected=$(printf "$1" | hex)
+    for _ in $(seq 1 100); do
+        actual=$(xclip -o -selection clipboard 2>/dev/null | hex || true)
+        [ "$actual" = "$expected" ] && return 0
+        sleep 0.05
+    done
+    echo "expected: $expected" >&2
+    echo "actual:   $actual" >&2
+    fail "the clipboard does not hold what was expected"
+}
+
+modified() { stat -c %y "$E2E_WORK/novel/01.chr"; }
+
+start_xvfb
+start_app
+expect_file novel/01.chr ''
+
+# Client coordinates of the command buttons (x 24..99): 全选 y 192..217, 复制 226..251,
+# 粘贴 261..286, 关于 296..321.
+SELECT_ALL="61 204"
+COPY="61 238"
+PASTE="61 273"
+ABOUT="61 308"
+
+click_at 400 200
+xdotool type --delay 30 "abc"
+expect_file novel/01.chr 'abc'
+
+put_clipboard 'x'
+click_at $PASTE
+expect_file novel/01.chr 'abc\r\nx'
+
+put_clipboard '第一\n二'
+click_at $PASTE
+expect_file novel/01.chr 'abc\r\nx\r\n\xb5\xda\xd2\xbb\r\n\xb6\xfe'
+
+# Paste of an empty clipboard text still starts a new line.
+put_clipboard ''
+click_at $PASTE
+expect_file novel/01.chr 'abc\r\nx\r\n\xb5\xda\xd2\xbb\r\n\xb6\xfe\r\n'
+
+before=$(modified)
+click_at $SELECT_ALL
+expect_clipboard 'abc\nx\n第一\n二\n'
+sleep 0.3
+[ "$(modified)" = "$before" ] || fail "Select All wrote the chapter file"
+# The focus is back in the editor with the whole text selected: typing replaces it all.
+xdotool type --delay 30 "y"
+expect_file novel/01.chr 'y'
+
+xdotool key Return
+xdotool type --delay 30 "第二"
+expect_file novel/01.chr 'y\r\n\xb5\xda\xb6\xfe'
+xdotool key shift+Home
+before=$(modified)
+click_at $COPY
+expect_clipboard '第二'
+sleep 0.3
+[ "$(modified)" = "$before" ] || fail "Copy wrote the chapter file"
+
+# What the program placed itself comes back byte for byte.
+click_at $PASTE
+expect_file novel/01.chr 'y\r\n\xb5\xda\xb6\xfe\r\n\xb5\xda\xb6\xfe'
+
+# The About panel lies over the editor; its link sits at 96,48 and OK at 110,184 in the panel
+# at 288,104.
+click_at $ABOUT
+: > "$E2E_TMP/opened"
+click_at 435 159
+for _ in $(seq 1 100); do [ -s "$E2E_TMP/opened" ] && break; sleep 0.05; done
+[ "$(cat "$E2E_TMP/opened")" = "http://qinghe-novel.example/" ] \
+    || fail "the link opened '$(cat "$E2E_TMP/opened")'"
+click_at 435 300
+# The focus is on the window now, so typing changes nothing until the editor is clicked.
+before=$(modified)
+xdotool type --delay 30 "z"
+sleep 0.3
+[ "$(modified)" = "$before" ] || fail "typing after OK reached the editor"
+click_at 400 100
+xdotool key ctrl+End
+xdotool type --delay 30 "!"
+expect_file novel/01.chr 'y\r\n\xb5\xda\xb6\xfe\r\n\xb5\xda\xb6\xfe!'
+echo "e2e_editcommands: passed"

@@ -1,0 +1,221 @@
+#include "chapters/chapterfiles.h"
+#include "platform/applicationtitle.h"
+#include "platform/communitysite.h"
+#include "tests/support/chapterdirfixture.h"
+#include "tests/support/fakeclipboard.h"
+#include "tests/support/fakes.h"
+#include "tests/support/filewritespy.h"
+#include "ui/tbsskinbutton.h"
+#include "ui/tbsskinlinklabel.h"
+#include "ui/tbsskinmemo.h"
+#include "ui/tbsskinpanel.h"
+#include "ui/tbsskinstdlabel.h"
+#include "ui/tbsskinxformbutton.h"
+#include "ui/tform1.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+class TestAboutPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    ChapterDirFixture m_dir;
+    FakeFailureDisplay m_failures;
+    FakeUrlOpener m_opener;
+    FakeClipboard m_clipboard;
+
+    std::unique_ptr<TForm1> openWindow()
+    {
+        auto form = std::make_unique<TForm1>(m_failures, m_opener, m_clipboard, [](TForm1 &window) {
+            EnsureChapterFolder();
+            window.chapters().OpenFirstChapter();
+        });
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qFatal("the window did not become active");
+        return form;
+    }
+    static int pixelsOfColour(QWidget *widget, QColor colour)
+    {
+        const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == colour.rgba();
+        return count;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir.enter(false);
+        m_failures = FakeFailureDisplay();
+        m_opener = FakeUrlOpener();
+    }
+    void cleanup() { m_dir.leave(); }
+
+    void aboutShowsThePanelAndLeavesTheFocus()
+    {
+        const auto form = openWindow();
+        QVERIFY(!form->bsSkinPanel2->isVisible());
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        QVERIFY(form->bsSkinPanel2->isVisible());
+        QCOMPARE(QApplication::focusWidget(), form->bsSkinButton6);
+        const QRect where = form->bsSkinPanel2->geometry();
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        QVERIFY(form->bsSkinPanel2->isVisible());
+        QCOMPARE(form->bsSkinPanel2->geometry(), where);
+        QVERIFY(m_failures.shown.isEmpty());
+    }
+
+    // Hiding sends a focus inside the panel to the window itself, never to the editor; a focus
+    // elsewhere stays where it is.
+    void okHidesThePanel_data()
+    {
+        QTest::addColumn<QString>("focusBefore");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::newRow("OK button") << QStringLiteral("ok") << QStringLiteral("window");
+        QTest::newRow("notice memo") << QStringLiteral("memo2") << QStringLiteral("window");
+        QTest::newRow("editor") << QStringLiteral("editor") << QStringLiteral("editor");
+        QTest::newRow("chapter button") << QStringLiteral("chapter1") << QStringLiteral("chapter1");
+    }
+    void okHidesThePanel()
+    {
+        QFETCH(QString, focusBefore);
+        QFETCH(QString, focusAfter);
+        const auto form = openWindow();
+        const QMap<QString, QWidget *> widgets{{QStringLiteral("ok"), form->bsSkinButton7},
+                                               {QStringLiteral("memo2"), form->Memo2},
+                                               {QStringLiteral("editor"), form->Memo1},
+                                               {QStringLiteral("chapter1"), form->bsSkinButton1},
+                                               {QStringLiteral("window"), form.get()}};
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        widgets[focusBefore]->setFocus();
+        QCOMPARE(QApplication::focusWidget(), widgets[focusBefore]);
+
+        if (focusBefore == QLatin1String("ok"))
+            QTest::mouseClick(form->bsSkinButton7, Qt::LeftButton);
+        else
+            form->bsSkinButton7Click(); // as when the button is worked from the keyboard
+
+        QVERIFY(!form->bsSkinPanel2->isVisible());
+        QCOMPARE(QApplication::focusWidget(), widgets[focusAfter]);
+    }
+
+    // With the focus on the window, typing reaches nothing until the editor is clicked.
+    void afterOkTypingNeedsAClickOnTheEditor()
+    {
+        const auto form = openWindow();
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        QTest::mouseClick(form->bsSkinButton7, Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QCOMPARE(form->Memo1->text(), QByteArray());
+        QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(QApplication::focusWidget(), form->Memo1);
+        QTest::keyClicks(form->Memo1, QStringLiteral("y"));
+        QCOMPARE(ChapterDirFixture::read(chapterFilePath(1)), QByteArray("y"));
+    }
+
+    void everythingElseWorksWhileShown()
+    {
+        const auto form = openWindow();
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        // The part of the editor beside the panel takes clicks and the focus.
+        QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(QApplication::focusWidget(), form->Memo1);
+        QTest::keyClicks(form->Memo1, QStringLiteral("one"));
+        QCOMPARE(ChapterDirFixture::read(chapterFilePath(1)), QByteArray("one"));
+        m_clipboard.putText(QByteArray("p"));
+        QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
+        QCOMPARE(ChapterDirFixture::read(chapterFilePath(1)), QByteArray("one\r\np"));
+        QTest::mouseClick(form->bsSkinXFormButton1, Qt::LeftButton);
+        QCOMPARE(form->chapters().state().CurrentChapter, 2);
+        QVERIFY(form->bsSkinPanel2->isVisible());
+        QVERIFY(m_failures.shown.isEmpty());
+    }
+
+    // The notice is the writer's to scribble on; it is never a chapter.
+    void noticeMemoIsEditableAndNeverSaved()
+    {
+        const auto form = openWindow();
+        FileWriteSpy writes(ChapterFolder);
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        QVERIFY(!form->Memo2->isReadOnly());
+        QCOMPARE(form->Memo2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(form->Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(form->Memo2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const QString before = form->Memo2->toPlainText();
+        form->Memo2->setFocus();
+        form->Memo2->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form->Memo2, QStringLiteral("note"));
+        QCOMPARE(form->Memo2->toPlainText(), before + QStringLiteral("note"));
+        QCOMPARE(writes.takeWrites(), QStringList());
+        QCOMPARE(ChapterDirFixture::read(chapterFilePath(1)), QByteArray());
+        QTest::mouseClick(form->bsSkinButton7, Qt::LeftButton);
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        QCOMPARE(form->Memo2->toPlainText(), before + QStringLiteral("note"));
+    }
+
+    void titleAndLink()
+    {
+        const auto form = openWindow();
+        QCOMPARE(form->bsSkinStdLabel1->text(), ApplicationTitle);
+        QVERIFY(!form->bsSkinStdLabel1->wordWrap());
+        QCOMPARE(form->bsSkinLinkLabel1->text(), CommunitySiteHost);
+        QCOMPARE(form->bsSkinLinkLabel1->url(), CommunitySiteUrl);
+        QVERIFY(form->bsSkinLinkLabel1->font().underline());
+        QCOMPARE(form->bsSkinLinkLabel1->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void linkTurnsBlueUnderTheMouse()
+    {
+        const auto form = openWindow();
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        TbsSkinLinkLabel *link = form->bsSkinLinkLabel1;
+        const QColor normal = link->palette().color(QPalette::WindowText);
+        QVERIFY(normal != QColor(Qt::blue));
+        QTest::mouseMove(form->Memo1->viewport(), QPoint(10, 10));
+        QCOMPARE(pixelsOfColour(link, Qt::blue), 0);
+        QVERIFY(pixelsOfColour(link, normal) > 0);
+
+        QTest::mouseMove(link, link->rect().center());
+        QTRY_VERIFY(link->underMouse());
+        QVERIFY(pixelsOfColour(link, Qt::blue) > 0);
+        QCOMPARE(pixelsOfColour(link, normal), 0);
+
+        QTest::mouseMove(form->Memo1->viewport(), QPoint(10, 10));
+        QTRY_VERIFY(!link->underMouse());
+        QCOMPARE(pixelsOfColour(link, Qt::blue), 0);
+        QVERIFY(pixelsOfColour(link, normal) > 0);
+    }
+
+    void linkClickOpensTheFullAddress()
+    {
+        const auto form = openWindow();
+        m_opener.opened.clear();
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        QTest::mouseClick(form->bsSkinLinkLabel1, Qt::LeftButton);
+        QCOMPARE(m_opener.opened, QStringList{CommunitySiteUrl});
+        QCOMPARE(CommunitySiteUrl,
+                 QStringLiteral("http://") + CommunitySiteHost + QLatin1Char('/'));
+        QVERIFY(m_failures.shown.isEmpty());
+    }
+
+    void linkReportsNothingWhenNothingOpensIt()
+    {
+        const auto form = openWindow();
+        m_opener.failOnOpen = true;
+        QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+        QTest::mouseClick(form->bsSkinLinkLabel1, Qt::LeftButton);
+        QVERIFY(m_failures.shown.isEmpty());
+        QVERIFY(form->bsSkinPanel2->isVisible());
+    }
+};
+
+QTEST_MAIN(TestAboutPanel)
+#include "tst_aboutpanel.moc"

@@ -1,0 +1,114 @@
+#include "platform/failure.h"
+#include "ui/systemclipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+
+// The desktop's clipboard as other programs meet it: ordinary Unicode text with LF breaks.
+class TestSystemClipboard : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QClipboard &desktop() { return *QGuiApplication::clipboard(); }
+
+private Q_SLOTS:
+    void putGivesOtherProgramsOrdinaryText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("abc") << QStringLiteral("abc");
+        QTest::newRow("CR LF becomes LF") << QByteArray("a\r\nb\r\n") << QStringLiteral("a\nb\n");
+        QTest::newRow("chinese") << QByteArray("\xb5\xda\xd2\xbb\xd5\xc2")
+                                 << QStringLiteral("第一章");
+        QTest::newRow("four-byte form")
+            << QByteArray("\x94\x39\xfc\x36") << QStringLiteral("\U0001F600");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void putGivesOtherProgramsOrdinaryText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        SystemClipboard clipboard;
+        clipboard.putText(bytes);
+        const QMimeData *data = desktop().mimeData();
+        QVERIFY(data->hasText());
+        QCOMPARE(data->text(), text);
+    }
+
+    // Every form the clipboard held before is gone, a picture included.
+    void putDiscardsEverything()
+    {
+        auto *data = new QMimeData;
+        data->setImageData(QImage(4, 4, QImage::Format_RGB32));
+        data->setHtml(QStringLiteral("<b>old</b>"));
+        desktop().setMimeData(data);
+        SystemClipboard().putText(QByteArray("new"));
+        QCOMPARE(desktop().mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+        QCOMPARE(desktop().mimeData()->text(), QStringLiteral("new"));
+    }
+
+    void getTakesOtherProgramsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("LF becomes CR LF") << QStringLiteral("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("CR LF stays one break") << QStringLiteral("a\r\nb") << QByteArray("a\r\nb");
+        QTest::newRow("lone CR is a break") << QStringLiteral("a\rb") << QByteArray("a\r\nb");
+        QTest::newRow("chinese") << QStringLiteral("第一章")
+                                 << QByteArray("\xb5\xda\xd2\xbb\xd5\xc2");
+        QTest::newRow("outside code page 936")
+            << QStringLiteral("\U0001F600") << QByteArray("\x94\x39\xfc\x36");
+        QTest::newRow("cut at the first NUL")
+            << QString::fromUtf16(u"ab\0cd\0e", 7) << QByteArray("ab");
+        QTest::newRow("NUL first") << QString::fromUtf16(u"\0ab", 3) << QByteArray();
+        QTest::newRow("empty text") << QString() << QByteArray();
+    }
+    void getTakesOtherProgramsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        desktop().setText(text);
+        QCOMPARE(SystemClipboard().getText(), bytes);
+    }
+
+    void getWithoutTextIsEmpty_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("picture only") << "picture";
+        QTest::newRow("nothing") << "nothing";
+    }
+    void getWithoutTextIsEmpty()
+    {
+        QFETCH(QString, held);
+        desktop().setText(QStringLiteral("earlier"));
+        if (held == QLatin1String("picture"))
+            desktop().setImage(QImage(4, 4, QImage::Format_RGB32));
+        else
+            desktop().clear();
+        QCOMPARE(SystemClipboard().getText(), QByteArray());
+    }
+
+    // What this program places it reads back byte for byte, bytes that form no character too.
+    void putThenGetGivesTheBytesBack_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("lines") << QByteArray("abc\r\n\r\ndef\r\n");
+        QTest::newRow("lone LF and CR") << QByteArray("a\nb\rc\n\r");
+        QTest::newRow("broken pair") << QByteArray("\xb5\xda\x81");
+        QTest::newRow("0x80 and 0xFF") << QByteArray("\x80\xff");
+    }
+    void putThenGetGivesTheBytesBack()
+    {
+        QFETCH(QByteArray, bytes);
+        SystemClipboard clipboard;
+        clipboard.putText(bytes);
+        QCOMPARE(clipboard.getText(), bytes);
+    }
+};
+
+QTEST_MAIN(TestSystemClipboard)
+#include "tst_systemclipboard.moc"
