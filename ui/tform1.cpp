@@ -3,6 +3,7 @@
 #include "platform/applicationtitle.h"
 #include "platform/communitysite.h"
 #include "ui/noticetexts.h"
+#include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinlinklabel.h"
 #include "ui/tbsskinmemo.h"
@@ -41,6 +42,8 @@ TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, CreateHandler onC
       m_onCreate(std::move(onCreate))
 {
     createControls(urlOpener);
+    // The frame goes round the finished window, growing it so the client area keeps its size.
+    bsBusinessSkinForm1 = new TbsBusinessSkinForm(this);
     FormCreate();
 }
 
@@ -90,11 +93,11 @@ void TForm1::createControls(UrlOpener &urlOpener)
 
 void TForm1::layoutControls()
 {
-    const int width = this->width();
-    const int height = this->height();
-    bsSkinPanel1->setGeometry(0, 0, 121, height);
-    bsSkinScrollBar1->setGeometry(width - 19, 0, 19, height);
-    Memo1->setGeometry(121, 0, qMax(0, width - 121 - 19), height);
+    const QRect client = contentsRect();
+    const int height = client.height();
+    bsSkinPanel1->setGeometry(client.x(), client.y(), 121, height);
+    bsSkinScrollBar1->setGeometry(client.x() + client.width() - 19, client.y(), 19, height);
+    Memo1->setGeometry(client.x() + 121, client.y(), qMax(0, client.width() - 121 - 19), height);
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class FailureDisplay;
+class TbsBusinessSkinForm;
 class UrlOpener;
 class TbsSkinButton;
 class TbsSkinLinkLabel;
@@ -39,6 +40,7 @@ public:
     static constexpr int DesignClientWidth = 862;
     static constexpr int DesignClientHeight = 449;
 
+    TbsBusinessSkinForm *bsBusinessSkinForm1;
     TbsSkinPanel *bsSkinPanel1;
     TbsSkinButton *bsSkinButton1;
     TbsSkinXFormButton *bsSkinXFormButton1;

@@ -3,8 +3,11 @@
 #include "tests/support/fakes.h"
 #include "ui/failuredisplay.h"
 #include "ui/handlerguard.h"
+#include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinmemo.h"
+#include "ui/tbsskinpanel.h"
+#include "ui/tbsskinscrollbar.h"
 #include "ui/tbsskinxformbutton.h"
 #include "ui/tform1.h"
 
@@ -77,6 +80,23 @@ private Q_SLOTS:
         });
         QCOMPARE(m_failures.shown, QStringList{QStringLiteral("inner")});
         QVERIFY(!after);
+    }
+
+    // The frame goes round the designed client area; the controls stay inside it.
+    void framedWindowKeepsTheDesignedClientArea()
+    {
+        const auto form = openWindow();
+        QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(form->contentsRect(), QRect(4, 26, 862, 449));
+        QCOMPARE(form->geometry(), QRect(206, 137, 870, 479));
+        QCOMPARE(form->bsSkinPanel1->geometry(), QRect(4, 26, 121, 449));
+        QCOMPARE(form->Memo1->geometry(), QRect(125, 26, 722, 449));
+        QCOMPARE(form->bsSkinScrollBar1->geometry(), QRect(847, 26, 19, 449));
+        form->bsBusinessSkinForm1->rollUpWindow();
+        QCOMPARE(form->geometry(), QRect(206, 137, 870, 30));
+        QCOMPARE(form->Memo1->height(), 0);
+        form->bsBusinessSkinForm1->unrollWindow();
+        QCOMPARE(form->Memo1->geometry(), QRect(125, 26, 722, 449));
     }
 
     void typingSavesEveryKeystroke()
