@@ -40,8 +40,8 @@ FrameLayout::FrameLayout(const FrameMetrics &metrics, QSize windowSize)
 
 QMargins FrameLayout::margins() const
 {
-    return {m_metrics.borderWidth, m_metrics.captionHeight, m_metrics.borderWidth,
-            m_metrics.borderWidth};
+    return {m_metrics.borderLeft, m_metrics.borderTop + m_metrics.captionHeight,
+            m_metrics.borderRight, m_metrics.borderBottom};
 }
 
 QRect FrameLayout::clientRect() const
@@ -53,20 +53,21 @@ QRect FrameLayout::clientRect() const
 
 QRect FrameLayout::captionBarRect() const
 {
-    return {0, 0, m_size.width(), m_metrics.captionHeight};
+    return {m_metrics.borderLeft, m_metrics.borderTop,
+            qMax(0, m_size.width() - m_metrics.borderLeft - m_metrics.borderRight),
+            m_metrics.captionHeight};
 }
 
 QRect FrameLayout::buttonRect(FrameButton button) const
 {
-    const int top = m_metrics.borderWidth +
-                    (m_metrics.captionHeight - m_metrics.borderWidth - m_metrics.buttonHeight) / 2;
+    const QRect bar = captionBarRect();
+    const int top = bar.y() + m_metrics.buttonTop;
     const int step = m_metrics.buttonWidth + m_metrics.buttonSpacing;
-    const int rightmost =
-        m_size.width() - m_metrics.borderWidth - m_metrics.buttonMargin - m_metrics.buttonWidth;
+    const int rightmost = bar.x() + bar.width() - m_metrics.buttonsRight - m_metrics.buttonWidth;
     int left = 0;
     switch (button) {
     case FrameButton::SystemMenu:
-        left = m_metrics.borderWidth + m_metrics.buttonMargin;
+        left = bar.x() + m_metrics.systemButtonLeft;
         break;
     case FrameButton::Minimize:
         left = rightmost - 2 * step;
@@ -83,12 +84,12 @@ QRect FrameLayout::buttonRect(FrameButton button) const
 
 QRect FrameLayout::captionTextRect() const
 {
-    const QRect system = buttonRect(FrameButton::SystemMenu);
-    const QRect minimize = buttonRect(FrameButton::Minimize);
-    const int left = system.x() + system.width() + m_metrics.captionTextMargin;
-    const int right = minimize.x() - m_metrics.captionTextMargin;
-    return {left, m_metrics.borderWidth, qMax(0, right - left),
-            m_metrics.captionHeight - m_metrics.borderWidth};
+    const QRect bar = captionBarRect();
+    const int left = bar.x() + m_metrics.textLeft;
+    const int right = buttonRect(FrameButton::Minimize).x() - m_metrics.textRight;
+    const int top = bar.y() + m_metrics.textTop;
+    const int bottom = bar.y() + bar.height() - m_metrics.textBottom;
+    return {left, top, qMax(0, right - left), qMax(0, bottom - top)};
 }
 
 FrameZone FrameLayout::hitTest(QPoint point, bool resizable) const
@@ -100,12 +101,11 @@ FrameZone FrameLayout::hitTest(QPoint point, bool resizable) const
     if (x < 0 || y < 0 || x >= width || y >= height)
         return FrameZone::Client;
 
-    const int border = m_metrics.borderWidth;
     const int grip = m_metrics.cornerGrip;
-    const bool left = x < border;
-    const bool right = x >= width - border;
-    const bool top = y < border;
-    const bool bottom = y >= height - border;
+    const bool left = x < m_metrics.borderLeft;
+    const bool right = x >= width - m_metrics.borderRight;
+    const bool top = y < m_metrics.borderTop;
+    const bool bottom = y >= height - m_metrics.borderBottom;
     if (resizable && (left || right || top || bottom)) {
         const bool nearLeft = x < grip;
         const bool nearRight = x >= width - grip;
@@ -143,8 +143,9 @@ FrameZone FrameLayout::hitTest(QPoint point, bool resizable) const
             }
         }
     }
-    // The bar's own left and right ends are border too, but a drag there still moves.
-    if (y < m_metrics.captionHeight)
+    // Above the client area everything else moves the window: the bar, and the borders beside
+    // and above it while they do not resize.
+    if (y < m_metrics.borderTop + m_metrics.captionHeight)
         return FrameZone::Caption;
     if (clientRect().contains(point))
         return FrameZone::Client;
@@ -153,13 +154,15 @@ FrameZone FrameLayout::hitTest(QPoint point, bool resizable) const
 
 int FrameLayout::rolledUpHeight(const FrameMetrics &metrics)
 {
-    return metrics.captionHeight + metrics.borderWidth;
+    return metrics.borderTop + metrics.captionHeight + metrics.borderBottom;
 }
 
 QSize FrameLayout::minimumSize(const FrameMetrics &metrics)
 {
-    // Both borders, the system-menu button and the three others with their margins.
-    const int width = 2 * metrics.borderWidth + 2 * metrics.buttonMargin + 4 * metrics.buttonWidth +
-                      2 * metrics.buttonSpacing + 2 * metrics.captionTextMargin;
-    return {width, rolledUpHeight(metrics)};
+    // The borders, and a bar just wide enough for the buttons with an empty caption between.
+    const int leftPart = qMax(metrics.textLeft, metrics.systemButtonLeft + metrics.buttonWidth);
+    const int rightPart = metrics.textRight + 3 * metrics.buttonWidth + 2 * metrics.buttonSpacing +
+                          metrics.buttonsRight;
+    return {metrics.borderLeft + leftPart + rightPart + metrics.borderRight,
+            rolledUpHeight(metrics)};
 }

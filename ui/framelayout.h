@@ -55,7 +55,7 @@ public:
     QMargins margins() const;
     /** The area left to the window's controls. Throws nothing. */
     QRect clientRect() const;
-    /** The caption bar, top border included. Throws nothing. */
+    /** The caption bar, inside the borders. Throws nothing. */
     QRect captionBarRect() const;
     /** Where the caption text goes: between the system-menu button and the others. */
     QRect captionTextRect() const;
@@ -69,7 +69,7 @@ public:
      */
     FrameZone hitTest(QPoint point, bool resizable) const;
 
-    /** A rolled-up window's height: the caption bar and the bottom border. */
+    /** A rolled-up window's height: the frame alone, its caption bar and borders. */
     static int rolledUpHeight(const FrameMetrics &metrics);
     /** The smallest outer size: the frame with its buttons and no client area. */
     static QSize minimumSize(const FrameMetrics &metrics);

@@ -1,5 +1,9 @@
 #include "ui/tbsbusinessskinform.h"
 
+#include "skin/skinnames.h"
+// TbsSkinData's header needs the stored skin's class complete.
+#include "skin/tbscompressedstoredskin.h"
+#include "skin/tbsskindata.h"
 #include "ui/captionelision.h"
 #include "ui/framepolicy.h"
 
@@ -61,12 +65,15 @@ Qt::CursorShape cursorFor(FrameZone zone)
 
 } // namespace
 
-TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget *form, const FrameLook &look)
-    : QWidget(form), m_form(form), m_look(look),
+TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData)
+    : QWidget(form), m_form(form), m_skinData(skinData),
+      m_look(skinData ? FrameLook::fromSkin(skinData->skin()) : FrameLook::plain()),
       m_menuExec([](QMenu &menu, const QPoint &globalPos) { return menu.exec(globalPos); }),
-      m_menuStyle(new SystemMenuStyle(look.menuItemHeight))
+      m_menuStyle(new SystemMenuStyle(m_look.menuItemHeight))
 {
     m_menuStyle->setParent(this);
+    if (m_skinData)
+        connect(m_skinData, &TbsSkinData::skinChanged, this, &TbsBusinessSkinForm::takeSkin);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     // The system draws no frame of its own; everything around the client area is ours.
@@ -91,13 +98,14 @@ FrameLayout TbsBusinessSkinForm::frameLayout() const
     return FrameLayout(m_look.metrics, m_form->size());
 }
 
-void TbsBusinessSkinForm::setLook(const FrameLook &look)
+void TbsBusinessSkinForm::takeSkin()
 {
     const QMargins previous = frameLayout().margins();
-    m_look = look;
+    m_look = m_skinData ? FrameLook::fromSkin(m_skinData->skin()) : FrameLook::plain();
     delete m_menuStyle;
-    m_menuStyle = new SystemMenuStyle(look.menuItemHeight);
+    m_menuStyle = new SystemMenuStyle(m_look.menuItemHeight);
     m_menuStyle->setParent(this);
+    m_captionBars[0] = m_captionBars[1] = QPixmap();
     applyMargins(previous);
     update();
 }
@@ -197,6 +205,20 @@ void TbsBusinessSkinForm::popupSystemMenu(const QPoint &globalPos)
     QMenu menu(this);
     menu.setStyle(m_menuStyle);
     menu.setFont(m_look.menuFont);
+    QPalette palette = menu.palette();
+    const auto paint = [&palette](std::initializer_list<QPalette::ColorRole> roles,
+                                  const QColor &color, QPalette::ColorGroup group = QPalette::All) {
+        if (color.isValid())
+            for (const QPalette::ColorRole role : roles)
+                palette.setColor(group, role, color);
+    };
+    paint({QPalette::Window, QPalette::Base, QPalette::Button}, m_look.menuBackground);
+    paint({QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, m_look.menuText);
+    paint({QPalette::Highlight}, m_look.menuHighlight);
+    paint({QPalette::HighlightedText}, m_look.menuHighlightText);
+    paint({QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, m_look.menuDisabledText,
+          QPalette::Disabled);
+    menu.setPalette(palette);
     QList<std::pair<QAction *, SystemCommand>> commands;
     for (const SystemMenuItem &item : systemMenuItems(m_state)) {
         if (item.separator) {
@@ -403,26 +425,21 @@ void TbsBusinessSkinForm::paintEvent(QPaintEvent *)
     const FrameLayout layout = frameLayout();
     const bool active = m_form->isActiveWindow();
     const QRect whole = rect();
-    const QRect client = layout.clientRect();
     QPainter painter(this);
 
-    // Borders: the margins around the client area.
-    const QRegion border = QRegion(whole).subtracted(QRegion(client));
-    painter.setClipRegion(border);
+    // The border: the band round the caption bar and the client area, and its outer line.
+    painter.setClipRegion(QRegion(whole).subtracted(QRegion(layout.clientRect())));
     painter.fillRect(whole, active ? m_look.borderColor : m_look.inactiveBorderColor);
+    painter.setPen(active ? m_look.outlineColor : m_look.inactiveOutlineColor);
+    painter.drawRect(whole.adjusted(0, 0, -1, -1));
+    painter.setClipping(false);
 
     const QRect bar = layout.captionBarRect();
-    QLinearGradient shade(bar.topLeft(), bar.bottomLeft());
-    shade.setColorAt(0, active ? m_look.captionTopColor : m_look.inactiveCaptionTopColor);
-    shade.setColorAt(1, active ? m_look.captionBottomColor : m_look.inactiveCaptionBottomColor);
-    painter.fillRect(bar.adjusted(0, m_look.metrics.borderWidth, 0, 0), shade);
-
-    painter.setPen(m_look.outlineColor);
-    painter.drawRect(whole.adjusted(0, 0, -1, -1));
+    if (!bar.isEmpty())
+        painter.drawPixmap(bar.topLeft(), captionBar(bar, active));
 
     const QRect textRect = layout.captionTextRect();
-    const QFont &font = active ? m_look.captionFont : m_look.inactiveCaptionFont;
-    painter.setFont(font);
+    painter.setFont(active ? m_look.captionFont : m_look.inactiveCaptionFont);
     painter.setPen(active ? m_look.captionTextColor : m_look.inactiveCaptionTextColor);
     painter.setClipRect(textRect);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -434,14 +451,69 @@ void TbsBusinessSkinForm::paintEvent(QPaintEvent *)
         paintButton(painter, layout, button, active);
 }
 
+// The bar's background changes only with its width and the look, not with every repaint.
+QPixmap TbsBusinessSkinForm::captionBar(const QRect &bar, bool active)
+{
+    QPixmap &cached = m_captionBars[active ? 1 : 0];
+    if (cached.size() == bar.size())
+        return cached;
+    cached = QPixmap(bar.size());
+    cached.fill(Qt::transparent);
+    QPainter painter(&cached);
+    const QRect area(QPoint(0, 0), bar.size());
+    const SkinPiece &piece = active ? m_look.captionPiece : m_look.inactiveCaptionPiece;
+    if (!piece.isNull()) {
+        piece.draw(painter, area);
+        return cached;
+    }
+    const QColor line = active ? m_look.captionLineColor : m_look.inactiveCaptionLineColor;
+    QLinearGradient shade(area.topLeft(), area.bottomLeft());
+    shade.setColorAt(0, active ? m_look.captionTopColor : m_look.inactiveCaptionTopColor);
+    shade.setColorAt(1, active ? m_look.captionBottomColor : m_look.inactiveCaptionBottomColor);
+    painter.fillRect(area, shade);
+    if (line.isValid())
+        painter.fillRect(QRect(0, area.height() - 1, area.width(), 1), line);
+    return cached;
+}
+
 void TbsBusinessSkinForm::paintButton(QPainter &painter, const FrameLayout &layout,
                                       FrameButton button, bool active) const
 {
     const QRect rect = layout.buttonRect(button);
-    QColor face = m_look.buttonColor;
+    using SkinNames::ButtonState;
+    ButtonState state = ButtonState::Normal;
     if (m_pressedButton == button && m_hoverButton == button)
-        face = m_look.buttonDownColor;
+        state = ButtonState::Pressed;
     else if (m_hoverButton == button && !m_pressedButton)
+        state = ButtonState::Hover;
+
+    SkinNames::CaptionButton kind = SkinNames::CaptionButton::SystemMenu;
+    switch (button) {
+    case FrameButton::SystemMenu:
+        kind = SkinNames::CaptionButton::SystemMenu;
+        break;
+    case FrameButton::Minimize:
+        kind = SkinNames::CaptionButton::Minimize;
+        break;
+    case FrameButton::Maximize:
+        kind = m_state.isMaximized() ? SkinNames::CaptionButton::Restore
+                                     : SkinNames::CaptionButton::Maximize;
+        break;
+    case FrameButton::Close:
+        kind = SkinNames::CaptionButton::Close;
+        break;
+    }
+    const SkinPiece piece =
+        m_look.buttonPieces.value(SkinNames::captionButtonPiece(kind, state, active));
+    if (!piece.isNull()) {
+        piece.draw(painter, rect);
+        return;
+    }
+
+    QColor face = m_look.buttonColor;
+    if (state == ButtonState::Pressed)
+        face = m_look.buttonDownColor;
+    else if (state == ButtonState::Hover)
         face = m_look.buttonHoverColor;
     painter.fillRect(rect, face);
     painter.setPen(m_look.buttonEdgeColor);

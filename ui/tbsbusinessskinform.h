@@ -7,6 +7,8 @@
 #include "ui/systemmenuitem.h"
 
 #include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -15,12 +17,14 @@
 class QAction;
 class QMenu;
 class QStyle;
+class TbsSkinData;
 
 /**
  * The window's own frame, for a window without the system's: the caption bar with the
  * caption and the system-menu, minimize, maximize/restore and close buttons, the borders,
  * the system menu, moving by the caption with edge snapping, resizing by the edges,
- * maximize, roll-up and minimize.
+ * maximize, roll-up and minimize. It is drawn from the skin's "border", "caption",
+ * "captionbuttons" and "menu" objects; the plain look stands in for whatever the skin lacks.
  *
  * It makes the window frameless, lies under the window's controls covering the whole
  * window, and keeps the window's contents margins equal to the frame, so the controls laid
@@ -36,16 +40,14 @@ public:
     /** Shows a menu at a global position and answers the chosen action (or none). */
     using MenuExec = std::function<QAction *(QMenu &menu, const QPoint &globalPos)>;
 
-    explicit TbsBusinessSkinForm(QWidget *form, const FrameLook &look = FrameLook::plain());
+    /** Frames `form`, drawing from `skinData` (none: the plain look) and following its changes. */
+    explicit TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData = nullptr);
     ~TbsBusinessSkinForm() override;
 
     const FrameState &state() const { return m_state; }
     const FrameLook &look() const { return m_look; }
     /** Where the frame's pieces lie in the window at its present size. */
     FrameLayout frameLayout() const;
-    /** Changes the frame's look and sizes; the client area keeps its size. */
-    void setLook(const FrameLook &look);
-
     /** Replaces how the system menu is shown (by default, QMenu::exec). */
     void setMenuExec(MenuExec exec);
 
@@ -78,13 +80,18 @@ private:
     void releaseButton(FrameButton button);
     void setHover(std::optional<FrameButton> button);
     void updateCursor(FrameZone zone);
+    void takeSkin();
     void applyMargins(const QMargins &previous);
+    QPixmap captionBar(const QRect &bar, bool active);
     void paintButton(QPainter &painter, const FrameLayout &layout, FrameButton button,
                      bool active) const;
     void fadeIn();
 
     QWidget *m_form;
+    QPointer<TbsSkinData> m_skinData;
     FrameLook m_look;
+    // The caption bar's background drawn at its present size, for the active and inactive look.
+    QPixmap m_captionBars[2];
     FrameState m_state;
     FrameDrag m_drag;
     std::optional<FrameButton> m_pressedButton;

@@ -2,6 +2,8 @@
 
 #include "platform/applicationtitle.h"
 #include "platform/communitysite.h"
+#include "skin/tbscompressedstoredskin.h"
+#include "skin/tbsskindata.h"
 #include "ui/noticetexts.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
@@ -42,8 +44,13 @@ TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, CreateHandler onC
       m_onCreate(std::move(onCreate))
 {
     createControls(urlOpener);
+    // The stored skin is unpacked in memory before anything is drawn from it.
+    bsSkinData1 = new TbsSkinData(this);
+    bsCompressedStoredSkin1 = new TbsCompressedStoredSkin(this);
+    bsCompressedStoredSkin1->loadFrom(TbsCompressedStoredSkin::StoredSkinResource);
+    bsSkinData1->setCompressedStoredSkin(bsCompressedStoredSkin1);
     // The frame goes round the finished window, growing it so the client area keeps its size.
-    bsBusinessSkinForm1 = new TbsBusinessSkinForm(this);
+    bsBusinessSkinForm1 = new TbsBusinessSkinForm(this, bsSkinData1);
     FormCreate();
 }
 

@@ -9,8 +9,10 @@
 
 class FailureDisplay;
 class TbsBusinessSkinForm;
+class TbsCompressedStoredSkin;
 class UrlOpener;
 class TbsSkinButton;
+class TbsSkinData;
 class TbsSkinLinkLabel;
 class TbsSkinMemo;
 class TbsSkinPanel;
@@ -41,6 +43,8 @@ public:
     static constexpr int DesignClientHeight = 449;
 
     TbsBusinessSkinForm *bsBusinessSkinForm1;
+    TbsSkinData *bsSkinData1;
+    TbsCompressedStoredSkin *bsCompressedStoredSkin1;
     TbsSkinPanel *bsSkinPanel1;
     TbsSkinButton *bsSkinButton1;
     TbsSkinXFormButton *bsSkinXFormButton1;

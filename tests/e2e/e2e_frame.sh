@@ -47,24 +47,24 @@ snapshot() {
 start_xvfb
 start_app
 expect_file novel/01.chr ''
-expect_geometry "206 137 870 479" "at start"
+expect_geometry "206 137 870 487" "at start"
 before=$(snapshot)
 
-# The caption bar runs 26 pixels down from the window's top; its middle part is free of buttons.
+# The stored skin's caption bar runs from 4 to 34 pixels down; its middle is free of buttons.
 drag_caption 400 12 -202 0     # left edge 4 pixels from the screen's: snaps onto it
-expect_geometry "0 137 870 479" "dragged to 4 pixels"
+expect_geometry "0 137 870 487" "dragged to 4 pixels"
 drag_caption 400 12 5 0        # 5 pixels: stays where dragged
-expect_geometry "5 137 870 479" "dragged to 5 pixels"
+expect_geometry "5 137 870 487" "dragged to 5 pixels"
 
-# Caption buttons of an 870-pixel window: maximize at 819..839, close at 842..862, rows 6..23.
-xdotool mousemove --window "$WINDOW" 829 15 click 1
+# Caption buttons of an 870-pixel window: maximize at 800..829, close at 832..861, rows 8..29.
+xdotool mousemove --window "$WINDOW" 814 18 click 1
 expect_geometry "0 0 1280 1024" "maximized"
 drag_caption 400 12 100 100    # a maximized window stays put
 expect_geometry "0 0 1280 1024" "dragged while maximized"
-xdotool mousemove --window "$WINDOW" $(( 1280 - 870 + 829 )) 15 click 1
-expect_geometry "5 137 870 479" "restored"
+xdotool mousemove --window "$WINDOW" $(( 1280 - 870 + 814 )) 18 click 1
+expect_geometry "5 137 870 487" "restored"
 
-xdotool mousemove --window "$WINDOW" 852 15 click 1
+xdotool mousemove --window "$WINDOW" 846 18 click 1
 for _ in $(seq 1 100); do
     kill -0 "$APP_PID" 2>/dev/null || break
     sleep 0.05

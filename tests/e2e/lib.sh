@@ -69,10 +69,10 @@ start_app() {
     fail "the window did not appear"
 }
 
-# Where the client area starts inside the window: the frame's left border and its caption
-# bar (top border included) lie around it.
+# Where the client area starts inside the window: the stored skin's frame (a 4-pixel border
+# round a 30-pixel caption bar) lies around it.
 CLIENT_LEFT=4
-CLIENT_TOP=26
+CLIENT_TOP=34
 
 # Clicks at a point given in the window's client coordinates.
 click_at() {

@@ -5,8 +5,8 @@
 
 namespace {
 
-// A window of 870 x 479 with the plain frame: 4-pixel borders, a 26-pixel caption bar,
-// 21 x 18 buttons 2 apart, 3 pixels from the borders, corner zones 12 pixels long.
+// A window of 870 x 479 with the plain frame: 4-pixel borders, a 22-pixel caption bar,
+// 21 x 18 buttons 2 apart, 3 pixels from the bar's ends, corner zones 12 pixels long.
 FrameLayout plainLayout()
 {
     return FrameLayout(FrameMetrics(), QSize(870, 479));
@@ -41,7 +41,7 @@ private Q_SLOTS:
         const FrameLayout layout = plainLayout();
         QCOMPARE(layout.margins(), QMargins(4, 26, 4, 4));
         QCOMPARE(layout.clientRect(), QRect(4, 26, 862, 449));
-        QCOMPARE(layout.captionBarRect(), QRect(0, 0, 870, 26));
+        QCOMPARE(layout.captionBarRect(), QRect(4, 4, 862, 22));
         QCOMPARE(layout.buttonRect(FrameButton::SystemMenu), QRect(7, 6, 21, 18));
         QCOMPARE(layout.buttonRect(FrameButton::Minimize), QRect(796, 6, 21, 18));
         QCOMPARE(layout.buttonRect(FrameButton::Maximize), QRect(819, 6, 21, 18));
@@ -53,6 +53,47 @@ private Q_SLOTS:
         const FrameLayout smallest(FrameMetrics(), QSize(114, 30));
         QCOMPARE(smallest.captionTextRect().width(), 0);
         QCOMPARE(smallest.clientRect().size(), QSize(106, 0));
+    }
+
+    // A frame whose sides differ, as a skin may describe it.
+    void skinnedPieces()
+    {
+        FrameMetrics metrics;
+        metrics.borderLeft = 2;
+        metrics.borderTop = 3;
+        metrics.borderRight = 5;
+        metrics.borderBottom = 6;
+        metrics.captionHeight = 30;
+        metrics.buttonWidth = 30;
+        metrics.buttonHeight = 22;
+        metrics.buttonSpacing = 1;
+        metrics.buttonTop = 4;
+        metrics.buttonsRight = 7;
+        metrics.systemButtonLeft = 9;
+        metrics.textLeft = 45;
+        metrics.textTop = 2;
+        metrics.textRight = 8;
+        metrics.textBottom = 1;
+        const FrameLayout layout(metrics, QSize(600, 400));
+        QCOMPARE(layout.margins(), QMargins(2, 33, 5, 6));
+        QCOMPARE(layout.clientRect(), QRect(2, 33, 593, 361));
+        QCOMPARE(layout.captionBarRect(), QRect(2, 3, 593, 30));
+        QCOMPARE(layout.buttonRect(FrameButton::SystemMenu), QRect(11, 7, 30, 22));
+        // The bar ends at 595: close 558..587, maximize 527..556, minimize 496..525.
+        QCOMPARE(layout.buttonRect(FrameButton::Close), QRect(558, 7, 30, 22));
+        QCOMPARE(layout.buttonRect(FrameButton::Maximize), QRect(527, 7, 30, 22));
+        QCOMPARE(layout.buttonRect(FrameButton::Minimize), QRect(496, 7, 30, 22));
+        QCOMPARE(layout.captionTextRect(), QRect(47, 5, 441, 27));
+        QCOMPARE(layout.hitTest(QPoint(300, 2), true), FrameZone::Top);
+        QCOMPARE(layout.hitTest(QPoint(300, 3), true), FrameZone::Caption);
+        QCOMPARE(layout.hitTest(QPoint(300, 32), true), FrameZone::Caption);
+        QCOMPARE(layout.hitTest(QPoint(300, 33), true), FrameZone::Client);
+        QCOMPARE(layout.hitTest(QPoint(594, 200), true), FrameZone::Client);
+        QCOMPARE(layout.hitTest(QPoint(595, 200), true), FrameZone::Right);
+        QCOMPARE(layout.hitTest(QPoint(300, 394), true), FrameZone::Bottom);
+        QCOMPARE(FrameLayout::rolledUpHeight(metrics), 39);
+        // 2 + 45 + 8 + 3 * 30 + 2 * 1 + 7 + 5
+        QCOMPARE(FrameLayout::minimumSize(metrics), QSize(159, 39));
     }
 
     void hitTest_data()

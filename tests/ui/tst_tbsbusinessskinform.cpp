@@ -1,3 +1,7 @@
+#include "skin/skin.h"
+#include "skin/skinnames.h"
+#include "skin/tbscompressedstoredskin.h"
+#include "skin/tbsskindata.h"
 #include "ui/tbsbusinessskinform.h"
 
 #include <QAction>
@@ -22,6 +26,48 @@ struct MenuCapture
     // Run while "the menu is open", given the menu.
     std::function<void(QMenu &)> whileOpen;
 };
+
+// A skin with a frame whose sides all differ from the plain frame's and from each other.
+Skin frameSkin()
+{
+    SkinObject border(SkinNames::Border);
+    border.setMetric(QStringLiteral("left"), 2);
+    border.setMetric(QStringLiteral("top"), 3);
+    border.setMetric(QStringLiteral("right"), 5);
+    border.setMetric(QStringLiteral("bottom"), 6);
+    SkinObject caption(SkinNames::Caption);
+    caption.setMetric(QStringLiteral("height"), 30);
+    SkinObject buttons(SkinNames::CaptionButtons);
+    buttons.setMetric(QStringLiteral("width"), 30);
+    buttons.setMetric(QStringLiteral("height"), 22);
+    buttons.setMetric(QStringLiteral("spacing"), 1);
+    buttons.setMetric(QStringLiteral("marginRight"), 7);
+    buttons.setMetric(QStringLiteral("marginTop"), 4);
+    buttons.setMetric(QStringLiteral("sysMenuLeft"), 9);
+    // Pictures for the close button at rest and for the restore button, in flat colours.
+    QImage sheet(60, 22, QImage::Format_ARGB32);
+    sheet.fill(QColor(255, 0, 0));
+    for (int y = 0; y < 22; ++y)
+        for (int x = 30; x < 60; ++x)
+            sheet.setPixelColor(x, y, QColor(0, 0, 255));
+    buttons.setPicture(QStringLiteral("sheet"), sheet);
+    using SkinNames::ButtonState;
+    using SkinNames::CaptionButton;
+    buttons.setPiece(SkinNames::captionButtonPiece(CaptionButton::Close, ButtonState::Normal, true),
+                     QStringLiteral("sheet"), QRect(0, 0, 30, 22));
+    buttons.setPiece(
+        SkinNames::captionButtonPiece(CaptionButton::Restore, ButtonState::Normal, true),
+        QStringLiteral("sheet"), QRect(30, 0, 30, 22));
+    SkinObject menu(SkinNames::Menu);
+    menu.setMetric(QStringLiteral("itemHeight"), 24);
+
+    Skin skin(QStringLiteral("frame test"));
+    skin.addObject(border);
+    skin.addObject(caption);
+    skin.addObject(buttons);
+    skin.addObject(menu);
+    return skin;
+}
 
 } // namespace
 
@@ -68,13 +114,13 @@ private:
         mouse(QEvent::MouseButtonRelease, start + distance, Qt::LeftButton, Qt::NoButton);
     }
 
-private Q_SLOTS:
-    void init()
+    // A fresh window of 300 x 200 client pixels at 100, 100 with its frame.
+    void openWindow(TbsSkinData *skinData = nullptr)
     {
         m_window = std::make_unique<QWidget>();
         m_window->setWindowTitle(QStringLiteral("青禾社区小说写作工具V1.0 Alpha by青禾"));
         m_window->setGeometry(100, 100, 300, 200);
-        m_frame = new TbsBusinessSkinForm(m_window.get());
+        m_frame = new TbsBusinessSkinForm(m_window.get(), skinData);
         m_menu = MenuCapture();
         m_frame->setMenuExec([this](QMenu &menu, const QPoint &position) -> QAction * {
             ++m_menu.shown;
@@ -97,6 +143,9 @@ private Q_SLOTS:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
+
+private Q_SLOTS:
+    void init() { openWindow(); }
     void cleanup() { m_window.reset(); }
 
     void framesTheWindowAroundItsClientArea()
@@ -355,6 +404,79 @@ private Q_SLOTS:
         QVERIFY(m_window->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_F4, Qt::AltModifier);
         QVERIFY(!m_window->isVisible());
+    }
+
+    void skinnedFrame()
+    {
+        TbsSkinData skinData;
+        skinData.setSkin(frameSkin());
+        openWindow(&skinData);
+        QCOMPARE(m_window->contentsRect(), QRect(2, 33, 300, 200));
+        QCOMPARE(m_window->geometry(), QRect(100, 100, 307, 239));
+        // The system-menu button lies at 11, 7 and is 30 x 22.
+        press(QPoint(12, 8));
+        QCOMPARE(m_menu.position, global(QPoint(11, 29)));
+        QCOMPARE(m_menu.itemHeights, QList<int>({24, 24, 24, 24}));
+        release(QPoint(12, 8));
+        // The bar ends at 302: close 265..294, maximize 234..263.
+        QTest::mouseClick(m_frame, Qt::LeftButton, {}, QPoint(240, 20));
+        QCOMPARE(m_window->geometry(), QRect(0, 0, 800, 800));
+        QTest::mouseClick(m_frame, Qt::LeftButton, {}, QPoint(800 - 307 + 240, 20));
+        QCOMPARE(m_window->geometry(), QRect(100, 100, 307, 239));
+        m_frame->rollUpWindow();
+        QCOMPARE(m_window->height(), 39);
+    }
+
+    // The buttons are drawn from the skin's pictures where it has them: close at rest, and
+    // the restore picture in place of maximize once maximized.
+    void buttonPictures()
+    {
+        TbsSkinData skinData;
+        skinData.setSkin(frameSkin());
+        openWindow(&skinData);
+        QCOMPARE(m_frame->grab().toImage().pixelColor(280, 18), QColor(255, 0, 0));
+        QVERIFY(m_frame->grab().toImage().pixelColor(250, 18) != QColor(0, 0, 255));
+        m_frame->maximizeWindow();
+        // Maximized to 800 wide: maximize/restore at 727..756.
+        QCOMPARE(m_frame->grab().toImage().pixelColor(740, 18), QColor(0, 0, 255));
+    }
+
+    // A new skin changes the frame round the same client area; an empty one gives the plain
+    // frame, and a skin lacking the frame's objects keeps the plain look for those.
+    void skinChangesKeepTheClientArea()
+    {
+        TbsSkinData skinData;
+        openWindow(&skinData);
+        QCOMPARE(m_window->contentsRect(), QRect(4, 26, 300, 200));
+        skinData.setSkin(frameSkin());
+        QCOMPARE(m_window->contentsRect(), QRect(2, 33, 300, 200));
+        QCOMPARE(m_window->geometry(), QRect(100, 100, 307, 239));
+        QCOMPARE(m_frame->geometry(), QRect(0, 0, 307, 239));
+
+        Skin menuOnly(QStringLiteral("menu only"));
+        menuOnly.addObject(*frameSkin().object(SkinNames::Menu));
+        skinData.setSkin(menuOnly);
+        QCOMPARE(m_window->contentsRect(), QRect(4, 26, 300, 200));
+        QCOMPARE(m_window->geometry(), QRect(100, 100, 308, 230));
+        press(QPoint(10, 10));
+        QCOMPARE(m_menu.itemHeights, QList<int>({24, 24, 24, 24}));
+        release(QPoint(10, 10));
+    }
+
+    void programSkinDrawsTheFrame()
+    {
+        TbsCompressedStoredSkin stored;
+        stored.loadFrom(TbsCompressedStoredSkin::StoredSkinResource);
+        TbsSkinData skinData;
+        skinData.setCompressedStoredSkin(&stored);
+        QVERIFY(skinData.object(SkinNames::Caption));
+        openWindow(&skinData);
+        const FrameLook &look = m_frame->look();
+        const SkinObject *caption = skinData.object(SkinNames::Caption);
+        QCOMPARE(look.metrics.captionHeight, caption->metric(QStringLiteral("height")));
+        QVERIFY(!look.captionPiece.isNull());
+        QVERIFY(!look.buttonPieces.isEmpty());
+        QCOMPARE(m_window->contentsRect().size(), QSize(300, 200));
     }
 
     // The frame follows the window's activation; the look itself is left to the eye.
