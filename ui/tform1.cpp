@@ -2,7 +2,10 @@
 
 #include "platform/applicationtitle.h"
 #include "platform/communitysite.h"
+#include "skin/tbscompressedstoredskin.h"
+#include "skin/tbsskindata.h"
 #include "ui/noticetexts.h"
+#include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinlinklabel.h"
 #include "ui/tbsskinmemo.h"
@@ -41,6 +44,13 @@ TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &cl
       m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
     createControls(urlOpener);
+    // The stored skin is unpacked in memory before anything is drawn from it.
+    bsSkinData1 = new TbsSkinData(this);
+    bsCompressedStoredSkin1 = new TbsCompressedStoredSkin(this);
+    bsCompressedStoredSkin1->loadFrom(TbsCompressedStoredSkin::StoredSkinResource);
+    bsSkinData1->setCompressedStoredSkin(bsCompressedStoredSkin1);
+    // The frame goes round the finished window, growing it so the client area keeps its size.
+    bsBusinessSkinForm1 = new TbsBusinessSkinForm(this, bsSkinData1);
     m_aboutPanel = std::make_unique<AboutPanel>(*this, *bsSkinPanel2);
     FormCreate();
 }
@@ -98,11 +108,18 @@ void TForm1::createControls(UrlOpener &urlOpener)
 
 void TForm1::layoutControls()
 {
-    const int width = this->width();
-    const int height = this->height();
-    bsSkinPanel1->setGeometry(0, 0, 121, height);
-    bsSkinScrollBar1->setGeometry(width - 19, 0, 19, height);
-    Memo1->setGeometry(121, 0, qMax(0, width - 121 - 19), height);
+    const QRect client = contentsRect();
+    const int height = client.height();
+    bsSkinPanel1->setGeometry(client.x(), client.y(), 121, height);
+    bsSkinScrollBar1->setGeometry(client.x() + client.width() - 19, client.y(), 19, height);
+    Memo1->setGeometry(client.x() + 121, client.y(), qMax(0, client.width() - 121 - 19), height);
+    // The About panel keeps its centre's proportional place in the client area, rounded to
+    // the nearest pixel with halves away from zero.
+    const auto scaled = [](int design, int size, int designSize) {
+        return (2 * design * size + designSize) / (2 * designSize);
+    };
+    bsSkinPanel2->move(client.x() + scaled(436, client.width(), DesignClientWidth) - 148,
+                       client.y() + scaled(212, client.height(), DesignClientHeight) - 108);
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

@@ -12,8 +12,11 @@
 
 class ClipboardPort;
 class FailureDisplay;
+class TbsBusinessSkinForm;
+class TbsCompressedStoredSkin;
 class UrlOpener;
 class TbsSkinButton;
+class TbsSkinData;
 class TbsSkinLinkLabel;
 class TbsSkinMemo;
 class TbsSkinPanel;
@@ -43,6 +46,9 @@ public:
     static constexpr int DesignClientWidth = 862;
     static constexpr int DesignClientHeight = 449;
 
+    TbsBusinessSkinForm *bsBusinessSkinForm1;
+    TbsSkinData *bsSkinData1;
+    TbsCompressedStoredSkin *bsCompressedStoredSkin1;
     TbsSkinPanel *bsSkinPanel1;
     TbsSkinButton *bsSkinButton1;
     TbsSkinXFormButton *bsSkinXFormButton1;

@@ -69,9 +69,14 @@ start_app() {
     fail "the window did not appear"
 }
 
+# Where the client area starts inside the window: the stored skin's frame (a 4-pixel border
+# round a 30-pixel caption bar) lies around it.
+CLIENT_LEFT=4
+CLIENT_TOP=34
+
 # Clicks at a point given in the window's client coordinates.
 click_at() {
-    xdotool mousemove --window "$WINDOW" "$1" "$2" click 1
+    xdotool mousemove --window "$WINDOW" $(( $1 + CLIENT_LEFT )) $(( $2 + CLIENT_TOP )) click 1
     sleep 0.2
 }
 

@@ -4,8 +4,13 @@
 #include "tests/support/fakes.h"
 #include "ui/failuredisplay.h"
 #include "ui/handlerguard.h"
+#include "skin/tbscompressedstoredskin.h"
+#include "skin/tbsskindata.h"
+#include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinmemo.h"
+#include "ui/tbsskinpanel.h"
+#include "ui/tbsskinscrollbar.h"
 #include "ui/tbsskinxformbutton.h"
 #include "ui/tform1.h"
 
@@ -98,6 +103,32 @@ private Q_SLOTS:
         QCOMPARE(steps, QStringList({QStringLiteral("outer starts"), QStringLiteral("inner starts"),
                                      QStringLiteral("outer goes on")}));
         QCOMPARE(m_failures.shown, QStringList{QStringLiteral("inner failed")});
+    }
+
+    // The skinned frame goes round the designed client area; the controls stay inside it.
+    void framedWindowKeepsTheDesignedClientArea()
+    {
+        const auto form = openWindow();
+        QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(form->bsSkinData1->object(QStringLiteral("caption")));
+        const QRect client = form->contentsRect();
+        QCOMPARE(client.size(), QSize(862, 449));
+        // The frame's sides are the skin's, not the plain frame's.
+        QCOMPARE(client.top(), form->bsBusinessSkinForm1->look().metrics.borderTop +
+                                   form->bsBusinessSkinForm1->look().metrics.captionHeight);
+        const QMargins frame = form->contentsMargins();
+        QCOMPARE(form->geometry(), QRect(206, 137, 862 + frame.left() + frame.right(),
+                                         449 + frame.top() + frame.bottom()));
+        QCOMPARE(form->bsSkinPanel1->geometry(), QRect(client.topLeft(), QSize(121, 449)));
+        const QRect memo(client.topLeft() + QPoint(121, 0), QSize(722, 449));
+        QCOMPARE(form->Memo1->geometry(), memo);
+        QCOMPARE(form->bsSkinScrollBar1->geometry(),
+                 QRect(client.topLeft() + QPoint(843, 0), QSize(19, 449)));
+        form->bsBusinessSkinForm1->rollUpWindow();
+        QCOMPARE(form->height(), frame.top() + frame.bottom());
+        QCOMPARE(form->Memo1->height(), 0);
+        form->bsBusinessSkinForm1->unrollWindow();
+        QCOMPARE(form->Memo1->geometry(), memo);
     }
 
     void typingSavesEveryKeystroke()

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class FrameState;
+
+/** A command of the window's system menu. */
+enum class SystemCommand {
+    Minimize,
+    Maximize,
+    Restore,
+    RollUp,
+    Close,
+};
+
+/** One entry of the system menu: a command with its text, or a separator. */
+struct SystemMenuItem
+{
+    bool separator = false;
+    SystemCommand command = SystemCommand::Close;
+    QString text;
+    /** Shown at the item's right; only a label, it binds no key. */
+    QString shortcutText;
+
+    bool operator==(const SystemMenuItem &other) const
+    {
+        return separator == other.separator && command == other.command && text == other.text &&
+               shortcutText == other.shortcutText;
+    }
+};
+
+/**
+ * The system menu's entries for the frame's present state, in their order: Minimize always,
+ * Maximize unless maximized, Restore when maximized or rolled up, Roll up unless rolled up,
+ * a separator, and Close with its "Alt+F4" label. Throws nothing.
+ */
+QList<SystemMenuItem> systemMenuItems(const FrameState &state);

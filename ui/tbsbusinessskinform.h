@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ui/framedrag.h"
+#include "ui/framelayout.h"
+#include "ui/framelook.h"
+#include "ui/framestate.h"
+#include "ui/systemmenuitem.h"
+
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QStyle;
+class TbsSkinData;
+
+/**
+ * The window's own frame, for a window without the system's: the caption bar with the
+ * caption and the system-menu, minimize, maximize/restore and close buttons, the borders,
+ * the system menu, moving by the caption with edge snapping, resizing by the edges,
+ * maximize, roll-up and minimize. It is drawn from the skin's "border", "caption",
+ * "captionbuttons" and "menu" objects; the plain look stands in for whatever the skin lacks.
+ *
+ * It makes the window frameless, lies under the window's controls covering the whole
+ * window, and keeps the window's contents margins equal to the frame, so the controls laid
+ * out in contentsRect() keep the client area. The window's outer size is the client size
+ * plus the frame; attaching the frame grows the window by the frame so the client size stays.
+ * It acts on the window alone and runs none of its handlers.
+ */
+class TbsBusinessSkinForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /** Shows a menu at a global position and answers the chosen action (or none). */
+    using MenuExec = std::function<QAction *(QMenu &menu, const QPoint &globalPos)>;
+
+    /** Frames `form`, drawing from `skinData` (none: the plain look) and following its changes. */
+    explicit TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData = nullptr);
+    ~TbsBusinessSkinForm() override;
+
+    const FrameState &state() const { return m_state; }
+    const FrameLook &look() const { return m_look; }
+    /** Where the frame's pieces lie in the window at its present size. */
+    FrameLayout frameLayout() const;
+    /** Replaces how the system menu is shown (by default, QMenu::exec). */
+    void setMenuExec(MenuExec exec);
+
+    void minimizeWindow();
+    void maximizeWindow();
+    void restoreWindow();
+    void rollUpWindow();
+    void unrollWindow();
+    void closeWindow();
+    /** Runs a command of the system menu as the menu does. */
+    void runCommand(SystemCommand command);
+    /** Builds the system menu afresh from the state and shows it at `globalPos`. */
+    void popupSystemMenu(const QPoint &globalPos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    FrameZone zoneAt(const QPoint &point) const;
+    QRect workArea() const;
+    void apply(const std::optional<QRect> &bounds);
+    void perform(FrameStep step);
+    void pressButton(FrameButton button);
+    void releaseButton(FrameButton button);
+    void setHover(std::optional<FrameButton> button);
+    void updateCursor(FrameZone zone);
+    void takeSkin();
+    void applyMargins(const QMargins &previous);
+    QPixmap captionBar(const QRect &bar, bool active);
+    void paintButton(QPainter &painter, const FrameLayout &layout, FrameButton button,
+                     bool active) const;
+    void fadeIn();
+
+    QWidget *m_form;
+    QPointer<TbsSkinData> m_skinData;
+    FrameLook m_look;
+    // The caption bar's background drawn at its present size, for the active and inactive look.
+    QPixmap m_captionBars[2];
+    FrameState m_state;
+    FrameDrag m_drag;
+    std::optional<FrameButton> m_pressedButton;
+    std::optional<FrameButton> m_hoverButton;
+    MenuExec m_menuExec;
+    QStyle *m_menuStyle;
+    QMenu *m_openMenu = nullptr;
+    QElapsedTimer m_systemMenuOpened;
+    bool m_systemButtonClickedAgain = false;
+};
