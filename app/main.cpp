@@ -8,6 +8,7 @@
 #include "ui/tform1.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <csignal>
 
@@ -19,7 +20,12 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qinghe-novel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QApplication::setApplicationVersion(QStringLiteral(QINGHE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QINGHE_APP_ID));
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/qinghe/icons/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // The title names the program's taskbar entry; the window caption is the same text, so
     // Qt adds nothing to it.
     QApplication::setApplicationDisplayName(ApplicationTitle);

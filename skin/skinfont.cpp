@@ -19,3 +19,11 @@ QFont fontWithCjkFallback(const QString &family, int pixelSize, bool bold)
     font.setBold(bold);
     return font;
 }
+
+QFont fontWithWindowsHeight(const QString &family, int height)
+{
+    // Arial's ascent plus descent is 2355 units of its 2048-unit em.
+    const int pixelSize =
+        height < 0 ? -height : int((qint64(height) * 2 * 2048 + 2355) / (2 * 2355));
+    return fontWithCjkFallback(family, pixelSize);
+}

@@ -25,3 +25,10 @@ struct SkinFont
 
 /** A font of the family and pixel size with the CJK family behind it, so Chinese renders. */
 QFont fontWithCjkFallback(const QString &family, int pixelSize, bool bold = false);
+
+/**
+ * A font given by a classic Windows font height, with the CJK family behind it: a negative
+ * height is the character height in pixels, a positive one the cell height (character plus
+ * internal leading), taken as 1.15 em as in Arial.
+ */
+QFont fontWithWindowsHeight(const QString &family, int height);

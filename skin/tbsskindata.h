@@ -1,11 +1,10 @@
 #pragma once
 
 #include "skin/skin.h"
+#include "skin/tbscompressedstoredskin.h"
 
 #include <QObject>
 #include <QPointer>
-
-class TbsCompressedStoredSkin;
 
 /**
  * The skin the controls draw from: the stored skin, unpacked in memory. Controls and painted

@@ -2,35 +2,48 @@
 
 #include "platform/failure.h"
 #include "platform/urlopener.h"
+#include "skin/skinfont.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 TbsSkinLinkLabel::TbsSkinLinkLabel(const QString &caption, const QString &url, UrlOpener &opener,
                                    QWidget *parent)
-    : QLabel(caption, parent), m_url(url), m_opener(opener)
+    : QLabel(caption, parent), m_url(url), m_opener(opener),
+      m_defaultFont(fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     setCursor(Qt::PointingHandCursor);
-    QFont underlined = font();
-    underlined.setUnderline(true);
-    setFont(underlined);
-    // Only the link colour is the label's own; its normal colour stays the window's text colour.
-    QPalette hover;
-    hover.setColor(QPalette::Link, Qt::blue);
-    setPalette(hover);
+    m_defaultFont.setUnderline(true);
+    setFont(m_defaultFont);
+    setAutoFillBackground(false);
+    showColour(false);
+}
+
+void TbsSkinLinkLabel::setDefaultActiveFontColor(const QColor &color)
+{
+    m_activeColor = color;
+    showColour(m_active);
+}
+
+void TbsSkinLinkLabel::showColour(bool active)
+{
+    m_active = active;
+    QPalette colours = QApplication::palette(this);
+    if (active)
+        colours.setColor(QPalette::WindowText, m_activeColor);
+    setPalette(colours);
 }
 
 void TbsSkinLinkLabel::enterEvent(QEnterEvent *event)
 {
     QLabel::enterEvent(event);
-    setForegroundRole(QPalette::Link);
-    update();
+    showColour(true);
 }
 
 void TbsSkinLinkLabel::leaveEvent(QEvent *event)
 {
     QLabel::leaveEvent(event);
-    setForegroundRole(QPalette::WindowText);
-    update();
+    showColour(false);
 }
 
 void TbsSkinLinkLabel::mouseReleaseEvent(QMouseEvent *event)

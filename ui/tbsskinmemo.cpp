@@ -2,17 +2,45 @@
 
 #include "chapters/codepage.h"
 #include "platform/failure.h"
+#include "skin/skinfont.h"
+#include "skin/skinnames.h"
+#include "skin/skinobject.h"
 #include "ui/documentbytes.h"
+#include "ui/skinpopupmenu.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 
 namespace {
 // Far below what QString could hold; a chapter beyond this is not a text anyone types.
 constexpr qsizetype MemoCapacity = qsizetype(256) * 1024 * 1024;
+// Qt's own margin between an editor's frame and its text.
+constexpr int PlainTextMargin = 4;
 } // namespace
 
 TbsSkinMemo::TbsSkinMemo(QWidget *parent)
-    : QPlainTextEdit(parent), m_bytes(new DocumentBytes(document(), this))
+    : QPlainTextEdit(parent),
+      SkinnedControl(*this, SkinNames::Memo, fontWithWindowsHeight(QStringLiteral("Arial"), 14)),
+      m_bytes(new DocumentBytes(document(), this))
 {
     connect(m_bytes, &DocumentBytes::bytesChanged, this, &TbsSkinMemo::changed);
+    setDefaultFontColor(Qt::black);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    // The editor's own bars stay hidden but keep counting display lines; a linked skinned
+    // bar mirrors the vertical one.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TbsSkinMemo::syncScrollBar);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TbsSkinMemo::syncScrollBar);
+    // The editor sets its own bar with the bar's signals blocked when it scrolls to the
+    // cursor; every scroll repaints, though, and announces that.
+    connect(this, &QPlainTextEdit::updateRequest, this, &TbsSkinMemo::syncScrollBar);
+    applySkin();
 }
 
 TbsSkinMemo::~TbsSkinMemo() = default;
@@ -45,4 +73,124 @@ void TbsSkinMemo::replaceText(const QByteArray &bytes)
 void TbsSkinMemo::clear()
 {
     QPlainTextEdit::clear();
+}
+
+void TbsSkinMemo::applySkin()
+{
+    const SkinObject *object = skinObject();
+    QPalette colours = QApplication::palette(this);
+    if (object) {
+        const QColor base = object->color(QStringLiteral("base"), colours.base().color());
+        colours.setColor(QPalette::Base, base);
+        colours.setColor(QPalette::Window, base);
+        colours.setColor(QPalette::Highlight,
+                         object->color(QStringLiteral("selection"), colours.highlight().color()));
+        colours.setColor(
+            QPalette::HighlightedText,
+            object->color(QStringLiteral("selectionText"), colours.highlightedText().color()));
+    }
+    const QColor text = UseSkinFont() && object && object->hasColor(QStringLiteral("text"))
+                            ? object->color(QStringLiteral("text"))
+                            : DefaultFontColor();
+    if (text.isValid())
+        colours.setColor(QPalette::Text, text);
+    // The editor paints its selection in the inactive colours while it lacks the focus; made
+    // the same as the text, the selection is hidden until the editor has the focus again.
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Base));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::Text));
+    setPalette(colours);
+
+    const int margin =
+        object ? object->metric(QStringLiteral("textMargin"), PlainTextMargin) : PlainTextMargin;
+    if (document()->documentMargin() != margin)
+        document()->setDocumentMargin(margin);
+    SkinnedControl::applySkin();
+}
+
+void TbsSkinMemo::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    update(); // the frame shows the focus
+}
+
+void TbsSkinMemo::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    update();
+}
+
+void TbsSkinMemo::setVScrollBar(QScrollBar *bar)
+{
+    disconnect(m_barMoved);
+    m_vScrollBar = bar;
+    if (bar)
+        m_barMoved = connect(bar, &QScrollBar::valueChanged, this, &TbsSkinMemo::scrollToLine);
+    syncScrollBar();
+}
+
+void TbsSkinMemo::syncScrollBar()
+{
+    if (!m_vScrollBar)
+        return;
+    // Setting the bar from the editor is not a move of the bar.
+    const QScopedValueRollback<bool> syncing(m_syncingBar, true);
+    const QScrollBar *lines = verticalScrollBar();
+    const bool scrolls = lines->maximum() > lines->minimum();
+    m_vScrollBar->setRange(0, scrolls ? lines->maximum() - lines->minimum() : 0);
+    m_vScrollBar->setValue(scrolls ? lines->value() - lines->minimum() : 0);
+    m_vScrollBar->setEnabled(scrolls);
+}
+
+void TbsSkinMemo::scrollToLine(int line)
+{
+    if (!m_syncingBar)
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum() + line);
+}
+
+std::unique_ptr<QMenu> TbsSkinMemo::createContextMenu()
+{
+    auto menu = std::make_unique<SkinPopupMenu>(this);
+    if (SkinData()) {
+        menu->setStyle(style());
+        menu->setSkinData(SkinData());
+    }
+
+    const QTextCursor cursor = textCursor();
+    const bool selection = cursor.hasSelection();
+    const bool writable = !isReadOnly();
+    const int length = document()->characterCount() - 1;
+    const bool allSelected = cursor.selectionStart() == 0 && cursor.selectionEnd() == length;
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+
+    menu->addAction(QStringLiteral("撤消"), this, &QPlainTextEdit::undo)
+        ->setEnabled(document()->isUndoAvailable());
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("剪切"), this, &QPlainTextEdit::cut)
+        ->setEnabled(selection && writable);
+    menu->addAction(QStringLiteral("复制"), this, &QPlainTextEdit::copy)->setEnabled(selection);
+    menu->addAction(QStringLiteral("粘贴"), this, &QPlainTextEdit::paste)
+        ->setEnabled(clipboard && clipboard->hasText());
+    menu->addAction(QStringLiteral("删除"), this, &TbsSkinMemo::deleteSelection)
+        ->setEnabled(selection && writable);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("选择所有"), this, &QPlainTextEdit::selectAll)
+        ->setEnabled(!allSelected);
+    return menu;
+}
+
+void TbsSkinMemo::deleteSelection()
+{
+    QTextCursor cursor = textCursor();
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+void TbsSkinMemo::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                                     : event->globalPos();
+    const std::unique_ptr<QMenu> menu = createContextMenu();
+    menu->exec(at);
 }

@@ -1,16 +1,27 @@
 #pragma once
 
 #include "chapters/chaptereditor.h"
+#include "ui/skinnedcontrol.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <memory>
 
 class DocumentBytes;
+class QMenu;
 
 /**
  * The multi-line editor. Its text, as the rest of the program sees it, is the chapter file's
  * bytes; changed() is its change event, raised synchronously and only when the bytes changed.
+ *
+ * Long lines wrap at the editor's width; Tab moves the focus on; the selection is hidden
+ * while the editor lacks the focus. It shows no scroll bars of its own: a linked VScrollBar
+ * is kept in step with the display lines instead. Font and colours come from the skin's
+ * "memo" object; without it, DefaultFont in DefaultFontColor on the window colour.
  */
-class TbsSkinMemo : public QPlainTextEdit, public ChapterEditor
+class TbsSkinMemo : public QPlainTextEdit, public ChapterEditor, public SkinnedControl
 {
     Q_OBJECT
 
@@ -23,9 +34,36 @@ public:
     void replaceText(const QByteArray &bytes) override;
     void clear() override;
 
+    QScrollBar *VScrollBar() const { return m_vScrollBar; }
+    /**
+     * Links the scroll bar that scrolls this editor. While all display lines fit, the bar is
+     * disabled with range and position 0; otherwise its range runs to the last first-visible
+     * line and its position is the first visible line. Moving the bar scrolls the editor.
+     */
+    void setVScrollBar(QScrollBar *bar);
+
+    /**
+     * The editor's context menu, built afresh from the editor's and the clipboard's state:
+     * Undo, Cut, Copy, Paste, Delete and Select All with their enable rules.
+     */
+    std::unique_ptr<QMenu> createContextMenu();
+
 Q_SIGNALS:
     void changed();
 
+protected:
+    void applySkin() override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
+    void syncScrollBar();
+    void scrollToLine(int line);
+    void deleteSelection();
+
     DocumentBytes *m_bytes;
+    QPointer<QScrollBar> m_vScrollBar;
+    QMetaObject::Connection m_barMoved;
+    bool m_syncingBar = false;
 };

@@ -1,6 +1,83 @@
 #include "ui/tbsskinpanel.h"
 
-TbsSkinPanel::TbsSkinPanel(QWidget *parent) : QFrame(parent)
+#include "skin/skinfont.h"
+#include "skin/skinnames.h"
+#include "skin/skinobject.h"
+#include "ui/skinstyle.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace {
+// Free space the emblem keeps around itself at the foot of a flat panel.
+constexpr int EmblemMargin = 20;
+} // namespace
+
+TbsSkinPanel::TbsSkinPanel(QWidget *parent)
+    : QFrame(parent),
+      SkinnedControl(*this, SkinNames::Panel, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     setFocusPolicy(Qt::NoFocus);
+    applySkin();
+}
+
+void TbsSkinPanel::setBorderStyle(BevelStyle style)
+{
+    m_borderStyle = style;
+    applySkin();
+}
+
+void TbsSkinPanel::applySkin()
+{
+    const bool skinned = skinObject() != nullptr;
+    // The skinned looks paint themselves (the raised card has a soft shadow that lets what
+    // lies below show through); the plain look is Qt's filled frame.
+    setAutoFillBackground(!skinned);
+    if (skinned || m_borderStyle == bvNone) {
+        setFrameStyle(QFrame::NoFrame);
+    } else {
+        setFrameShape(QFrame::Panel);
+        setFrameShadow(QFrame::Raised);
+    }
+    SkinnedControl::applySkin();
+}
+
+void TbsSkinPanel::paintEvent(QPaintEvent *event)
+{
+    const SkinObject *object = skinObject();
+    if (!object) {
+        QFrame::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const auto *skinStyle = qobject_cast<const SkinStyle *>(style());
+    const auto piece = [&](const QString &name, const QSize &size) {
+        if (skinStyle)
+            return skinStyle->piecePixmap(*object, name, size);
+        const SkinPiece *p = object->piece(name);
+        return p ? QPixmap::fromImage(p->render(size)) : QPixmap();
+    };
+
+    if (m_borderStyle == bvRaised) {
+        const QPixmap card = piece(QStringLiteral("raised"), size());
+        if (!card.isNull()) {
+            painter.drawPixmap(0, 0, card);
+            return;
+        }
+        painter.fillRect(rect(),
+                         object->color(QStringLiteral("raisedFace"), palette().window().color()));
+        qDrawShadePanel(&painter, rect(), palette(), false,
+                        object->metric(QStringLiteral("bevelWidth"), 1));
+        return;
+    }
+
+    painter.fillRect(rect(), object->color(QStringLiteral("face"), palette().window().color()));
+    if (const SkinPiece *emblem = object->piece(QStringLiteral("emblem"))) {
+        const QSize size = emblem->size();
+        const int top = height() - EmblemMargin - size.height();
+        const int childrenBottom = childrenRect().isNull() ? 0 : childrenRect().bottom();
+        if (top - EmblemMargin >= childrenBottom && size.width() + 2 * EmblemMargin <= width())
+            painter.drawPixmap((width() - size.width()) / 2, top,
+                               piece(QStringLiteral("emblem"), size));
+    }
 }

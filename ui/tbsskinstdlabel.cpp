@@ -1,6 +1,34 @@
 #include "ui/tbsskinstdlabel.h"
 
-TbsSkinStdLabel::TbsSkinStdLabel(const QString &caption, QWidget *parent) : QLabel(caption, parent)
+#include "skin/skinfont.h"
+#include "skin/skinnames.h"
+#include "skin/skinobject.h"
+
+#include <QApplication>
+
+TbsSkinStdLabel::TbsSkinStdLabel(const QString &caption, QWidget *parent)
+    : QLabel(caption, parent),
+      SkinnedControl(*this, SkinNames::StdLabel,
+                     fontWithWindowsHeight(QStringLiteral("MS Sans Serif"), -11))
 {
     setWordWrap(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setAutoFillBackground(false);
+    applySkin();
+}
+
+void TbsSkinStdLabel::applySkin()
+{
+    QPalette colours = QApplication::palette(this);
+    const SkinObject *object = UseSkinFont() ? skinObject() : nullptr;
+    if (object && object->hasColor(QStringLiteral("text"))) {
+        colours.setColor(QPalette::WindowText, object->color(QStringLiteral("text")));
+        colours.setColor(
+            QPalette::Disabled, QPalette::WindowText,
+            object->color(QStringLiteral("textDisabled"), object->color(QStringLiteral("text"))));
+    } else if (DefaultFontColor().isValid()) {
+        colours.setColor(QPalette::WindowText, DefaultFontColor());
+    }
+    setPalette(colours);
+    SkinnedControl::applySkin();
 }

@@ -1,12 +1,20 @@
 #pragma once
 
+#include "ui/skinnedcontrol.h"
+
 #include <QLabel>
 
-/** A one-line static text, clipped at its width. */
-class TbsSkinStdLabel : public QLabel
+/**
+ * A one-line static text on a transparent background, clipped at its width; font and colour
+ * come from the skin's "stdlabel" object.
+ */
+class TbsSkinStdLabel : public QLabel, public SkinnedControl
 {
     Q_OBJECT
 
 public:
     explicit TbsSkinStdLabel(const QString &caption, QWidget *parent = nullptr);
+
+protected:
+    void applySkin() override;
 };

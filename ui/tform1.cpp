@@ -2,9 +2,12 @@
 
 #include "platform/applicationtitle.h"
 #include "platform/communitysite.h"
+#include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
+#include "ui/mainwindowlayout.h"
 #include "ui/noticetexts.h"
+#include "ui/skinstyle.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinlinklabel.h"
@@ -44,22 +47,29 @@ TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &cl
       m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
     createControls(urlOpener);
-    // The stored skin is unpacked in memory before anything is drawn from it.
-    bsSkinData1 = new TbsSkinData(this);
-    bsCompressedStoredSkin1 = new TbsCompressedStoredSkin(this);
-    bsCompressedStoredSkin1->loadFrom(TbsCompressedStoredSkin::StoredSkinResource);
-    bsSkinData1->setCompressedStoredSkin(bsCompressedStoredSkin1);
     // The frame goes round the finished window, growing it so the client area keeps its size.
     bsBusinessSkinForm1 = new TbsBusinessSkinForm(this, bsSkinData1);
     m_aboutPanel = std::make_unique<AboutPanel>(*this, *bsSkinPanel2);
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The controls draw through the skin style until they are gone; free them before it.
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 void TForm1::createControls(UrlOpener &urlOpener)
 {
     setWindowTitle(ApplicationTitle);
+    setFont(fontWithWindowsHeight(QStringLiteral("MS Sans Serif"), -11));
+
+    // The stored skin is unpacked in memory here, before any control is drawn.
+    bsSkinData1 = new TbsSkinData(this);
+    bsCompressedStoredSkin1 = new TbsCompressedStoredSkin(this);
+    bsCompressedStoredSkin1->loadFrom(TbsCompressedStoredSkin::StoredSkinResource);
+    bsSkinData1->setCompressedStoredSkin(bsCompressedStoredSkin1);
+    m_skinStyle = std::make_unique<SkinStyle>(*bsSkinData1);
 
     bsSkinPanel1 = new TbsSkinPanel(this);
     bsSkinButton1 = makeButton(QStringLiteral("第一章"), bsSkinPanel1, 24, 48);
@@ -74,9 +84,8 @@ void TForm1::createControls(UrlOpener &urlOpener)
     bsSkinScrollBar1 = new TbsSkinScrollBar(this);
 
     bsSkinPanel2 = new TbsSkinPanel(this);
-    bsSkinPanel2->setFrameShape(QFrame::Panel);
-    bsSkinPanel2->setFrameShadow(QFrame::Raised);
-    bsSkinPanel2->setGeometry(288, 104, 297, 217);
+    bsSkinPanel2->setBorderStyle(TbsSkinPanel::bvRaised);
+    bsSkinPanel2->setGeometry(MainWindowLayout::AboutPanelDesignRect);
     bsSkinPanel2->hide();
     bsSkinStdLabel1 = new TbsSkinStdLabel(ApplicationTitle, bsSkinPanel2);
     bsSkinStdLabel1->setGeometry(33, 24, 265, 13);
@@ -101,25 +110,59 @@ void TForm1::createControls(UrlOpener &urlOpener)
     connect(bsSkinButton7, &QAbstractButton::clicked, this, &TForm1::bsSkinButton7Click);
     connect(Memo1, &TbsSkinMemo::changed, this, &TForm1::Memo1Change);
 
+    Memo1->setVScrollBar(bsSkinScrollBar1);
+    applySkin();
+    arrangeTabOrder();
+
     move(206, 137);
-    resize(DesignClientWidth, DesignClientHeight);
+    const QMargins frame = contentsMargins();
+    resize(DesignClientWidth + frame.left() + frame.right(),
+           DesignClientHeight + frame.top() + frame.bottom());
     layoutControls();
+}
+
+void TForm1::applySkin()
+{
+    // Memo2 and the link label are drawn plain: they name no skin.
+    const QList<QWidget *> skinned = {
+        bsSkinPanel1,     bsSkinButton1, bsSkinXFormButton1, bsSkinXFormButton2, bsSkinButton2,
+        bsSkinButton3,    bsSkinButton4, bsSkinButton5,      bsSkinButton6,      Memo1,
+        bsSkinScrollBar1, bsSkinPanel2,  bsSkinStdLabel1,    bsSkinButton7};
+    for (QWidget *widget : skinned) {
+        widget->setStyle(m_skinStyle.get());
+        dynamic_cast<SkinnedControl &>(*widget).setSkinData(bsSkinData1);
+    }
+}
+
+void TForm1::arrangeTabOrder()
+{
+    // The editor was made first, for the chapter logic; its place in the cycle is after the
+    // command buttons. Chapters 2 and 3 and the scroll bar take no focus and are skipped.
+    const QList<QWidget *> order = {bsSkinButton1, bsSkinButton2, bsSkinButton3,
+                                    bsSkinButton4, bsSkinButton5, bsSkinButton6,
+                                    Memo1,         bsSkinButton7, Memo2};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void TForm1::layoutControls()
 {
-    const QRect client = contentsRect();
-    const int height = client.height();
-    bsSkinPanel1->setGeometry(client.x(), client.y(), 121, height);
-    bsSkinScrollBar1->setGeometry(client.x() + client.width() - 19, client.y(), 19, height);
-    Memo1->setGeometry(client.x() + 121, client.y(), qMax(0, client.width() - 121 - 19), height);
-    // The About panel keeps its centre's proportional place in the client area, rounded to
-    // the nearest pixel with halves away from zero.
-    const auto scaled = [](int design, int size, int designSize) {
-        return (2 * design * size + designSize) / (2 * designSize);
-    };
-    bsSkinPanel2->move(client.x() + scaled(436, client.width(), DesignClientWidth) - 148,
-                       client.y() + scaled(212, client.height(), DesignClientHeight) - 108);
+    // The client area is the contents rectangle: a frame drawn by the window itself sits in
+    // its contents margins.
+    const MainWindowLayout::Geometry geometry =
+        MainWindowLayout::place(contentsRect(), QSize(DesignClientWidth, DesignClientHeight));
+    bsSkinPanel1->setGeometry(geometry.commandPanel);
+    bsSkinScrollBar1->setGeometry(geometry.scrollBar);
+    Memo1->setGeometry(geometry.editor);
+    bsSkinPanel2->setGeometry(geometry.aboutPanel);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A frame drawn by the window changes the contents margins, and with them the client area.
+    if (event->type() == QEvent::ContentsRectChange)
+        layoutControls();
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

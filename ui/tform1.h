@@ -12,6 +12,7 @@
 
 class ClipboardPort;
 class FailureDisplay;
+class SkinStyle;
 class TbsBusinessSkinForm;
 class TbsCompressedStoredSkin;
 class UrlOpener;
@@ -42,6 +43,8 @@ public:
     ~TForm1() override;
 
     ChapterSwitcher &chapters() { return m_chapters; }
+    /** The style that draws the skinned controls from bsSkinData1; it caches drawn pieces. */
+    SkinStyle *skinStyle() const { return m_skinStyle.get(); }
 
     static constexpr int DesignClientWidth = 862;
     static constexpr int DesignClientHeight = 449;
@@ -79,11 +82,14 @@ public Q_SLOTS:
     void bsSkinButton2Click();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FormCreate();
     void createControls(UrlOpener &urlOpener);
+    void applySkin();
+    void arrangeTabOrder();
     void layoutControls();
 
     HandlerGuard m_guard;
@@ -91,4 +97,6 @@ private:
     EditCommands m_editCommands;
     std::unique_ptr<AboutPanel> m_aboutPanel;
     CreateHandler m_onCreate;
+    // Draws every skinned control; it outlives them (see the destructor).
+    std::unique_ptr<SkinStyle> m_skinStyle;
 };

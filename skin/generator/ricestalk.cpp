@@ -22,7 +22,8 @@ QPainterPath leaf(QPointF base, QPointF tip, double bow, double width)
 
 } // namespace
 
-void drawRiceStalk(QPainter &painter, const QRectF &box, const QColor &color, bool bold)
+void drawRiceStalk(QPainter &painter, const QRectF &box, const QColor &color, bool bold,
+                   const QColor &grainColor)
 {
     painter.save();
     painter.translate(box.topLeft());
@@ -45,7 +46,7 @@ void drawRiceStalk(QPainter &painter, const QRectF &box, const QColor &color, bo
     ear.cubicTo(QPointF(0.82, 0.26), QPointF(0.82, 0.38), QPointF(0.78, 0.50));
     painter.drawPath(ear);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
+    painter.setBrush(grainColor.isValid() ? grainColor : color);
     const int grains = bold ? 3 : 5;
     for (int i = 0; i < grains; ++i) {
         const double t = (i + 0.5) / grains;
@@ -62,9 +63,10 @@ void drawRiceStalk(QPainter &painter, const QRectF &box, const QColor &color, bo
         }
     }
 
-    // Two leaves spread from the stem, one to each side.
-    const double blade = bold ? 0.085 : 0.06;
-    painter.drawPath(leaf(QPointF(0.51, 0.70), QPointF(0.08, 0.48), -0.07, blade));
-    painter.drawPath(leaf(QPointF(0.51, 0.60), QPointF(0.92, 0.76), -0.06, blade));
+    // Two leaves fall away from the stem to each side, like the lower strokes of 禾.
+    painter.setBrush(color);
+    const double blade = bold ? 0.09 : 0.075;
+    painter.drawPath(leaf(QPointF(0.50, 0.50), QPointF(0.10, 0.84), 0.07, blade));
+    painter.drawPath(leaf(QPointF(0.51, 0.50), QPointF(0.90, 0.82), -0.07, blade));
     painter.restore();
 }

@@ -7,6 +7,8 @@ class QPainter;
 
 /**
  * The program's emblem, a rice stalk (禾): a stem with a drooping ear of grain and two leaves,
- * drawn into box in one colour. With bold set the strokes are thickened for small sizes.
+ * drawn into box, the grains in grainColor (invalid: the stalk's colour). With bold set the
+ * strokes are thickened and the grains fewer, for small sizes.
  */
-void drawRiceStalk(QPainter &painter, const QRectF &box, const QColor &color, bool bold = false);
+void drawRiceStalk(QPainter &painter, const QRectF &box, const QColor &color, bool bold = false,
+                   const QColor &grainColor = QColor());

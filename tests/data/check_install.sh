@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks that the program, its icon at every
+# size, its desktop entry and its metainfo land where desktops look for them.
+# Usage: check_install.sh <build folder> <application id> <version>
+set -euo pipefail
+build=$1 id=$2 version=$3
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -x "$prefix/bin/qinghe-novel" ] || fail "no program in bin"
+for size in 16 32 48 64 128; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
+    [ -f "$icon" ] || fail "no ${size}px icon"
+    # PNG header: width and height at bytes 16..23, colour type 6 (RGBA) at byte 25.
+    header=$(od -An -tu1 -j16 -N10 "$icon" | tr -s ' ')
+    [ "$header" = " 0 0 0 $size 0 0 0 $size 8 6" ] || fail "${size}px icon header:$header"
+done
+desktop="$prefix/share/applications/$id.desktop"
+[ -f "$desktop" ] || fail "no desktop entry"
+grep -qx "Icon=$id" "$desktop" || fail "desktop entry names another icon"
+grep -qx "Exec=qinghe-novel" "$desktop" || fail "desktop entry starts another program"
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+[ -f "$metainfo" ] || fail "no metainfo"
+grep -q "<id>$id</id>" "$metainfo" || fail "metainfo has another id"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo lacks release $version"
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo does not validate"
+fi
+echo "install layout: passed"

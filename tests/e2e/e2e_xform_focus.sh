@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Chapters 2 and 3 switch without taking the focus from the editor, so typing goes straight on
+# into the new chapter; chapter 4 takes the focus, and what is typed then goes nowhere.
+APP=$1
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb
+start_app
+expect_file novel/01.chr ''
+
+# The window carries the program's icon, at its largest size too.
+xprop -id "$WINDOW" _NET_WM_ICON | grep -q "Icon (128 x 128)" || fail "the window has no icon"
+
+# Client coordinates: the editor starts at x 121; the chapter buttons sit at x 24..99.
+click_at 400 200
+xdotool type --delay 30 "abc"
+expect_file novel/01.chr 'abc'
+
+click_at 61 129     # 第三章, while typing
+xdotool type --delay 30 "def"
+expect_file novel/03.chr 'def'
+expect_file novel/01.chr 'abc'
+
+click_at 61 94      # 第二章
+xdotool type --delay 30 "gh"
+expect_file novel/02.chr 'gh'
+expect_file novel/03.chr 'def'
+
+click_at 61 164     # 第四章 takes the focus
+expect_file novel/04.chr ''
+xdotool type --delay 30 "zz"
+sleep 0.3
+expect_file novel/04.chr ''
+expect_file novel/02.chr 'gh'
+echo "e2e_xform_focus: passed"

@@ -1,0 +1,11 @@
+#include "ui/skinpopupmenu.h"
+
+#include "skin/skinfont.h"
+#include "skin/skinnames.h"
+
+SkinPopupMenu::SkinPopupMenu(QWidget *parent)
+    : QMenu(parent),
+      SkinnedControl(*this, SkinNames::Menu, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
+{
+    applySkin();
+}

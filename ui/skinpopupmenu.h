@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/skinnedcontrol.h"
+
+#include <QMenu>
+
+/** A popup menu drawn from the skin's "menu" object; its font follows UseSkinFont. */
+class SkinPopupMenu : public QMenu, public SkinnedControl
+{
+    Q_OBJECT
+
+public:
+    explicit SkinPopupMenu(QWidget *parent = nullptr);
+};

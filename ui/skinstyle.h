@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QPixmap>
+#include <QProxyStyle>
+
+class QStyleOptionMenuItem;
+class QStyleOptionSlider;
+class SkinObject;
+class TbsSkinData;
+
+/**
+ * Draws the skinned controls from their skin objects: push buttons ("button"), the vertical
+ * scroll bar ("vscrollbar"), the editor's frame ("memo") and popup menus ("menu"). A widget
+ * that is not a skinned control, or whose skin lacks its object, gets the plain Fusion look.
+ *
+ * Pieces are drawn once per size and kept until the skin changes.
+ */
+class SkinStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    explicit SkinStyle(TbsSkinData &data);
+
+    /**
+     * The piece of object named piece drawn at size, or a null pixmap when the object lacks
+     * the piece. Cached by skin, object, piece and size.
+     */
+    QPixmap piecePixmap(const SkinObject &object, const QString &piece, const QSize &size) const;
+
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                         SubControl subControl, const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
+                  const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
+
+private:
+    static const SkinObject *objectOf(const QWidget *widget);
+    void drawPiece(QPainter *painter, const SkinObject &object, const QString &piece,
+                   const QRect &rect) const;
+    void drawScrollBar(const SkinObject &object, const QStyleOptionSlider &option,
+                       QPainter *painter, const QWidget *widget) const;
+    void drawMenuItem(const SkinObject &object, const QStyleOptionMenuItem &option,
+                      QPainter *painter) const;
+
+    TbsSkinData &m_data;
+    mutable QHash<QString, QPixmap> m_cache;
+    mutable quint64 m_cacheGeneration = 0;
+};
