@@ -39,7 +39,7 @@ QString automationCodeText(quint32 code)
 
 QString automationCodeMessage(quint32 code)
 {
-    const QString text = automationCodeText(code);
+    QString text = automationCodeText(code);
     if (!text.isEmpty())
         return text;
     const QString hexCode = QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper();

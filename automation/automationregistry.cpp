@@ -6,9 +6,9 @@
 
 #include <utility>
 
-void AutomationRegistry::registerClass(const QString &progId, Factory factory)
+void AutomationRegistry::registerClass(const QString &progId, const Factory &factory)
 {
-    m_factories.insert(progId.toCaseFolded(), std::move(factory));
+    m_factories.insert(progId.toCaseFolded(), factory);
 }
 
 std::unique_ptr<AutomationObject> AutomationRegistry::create(const QString &progId) const

@@ -19,7 +19,7 @@ public:
     using Factory = std::function<std::unique_ptr<AutomationObject>()>;
 
     /** Registers the factory under the identifier, replacing an earlier one. Throws nothing. */
-    void registerClass(const QString &progId, Factory factory);
+    void registerClass(const QString &progId, const Factory &factory);
 
     /**
      * A new instance of the class registered under the identifier. Throws Failure:

@@ -22,7 +22,7 @@ QString callFailureMessage(const AutomationError &error)
 {
     // A description that is nothing but blanks and full stops says nothing; the code's text
     // then serves better than an empty message box.
-    const QString description = trimSystemText(error.description());
+    QString description = trimSystemText(error.description());
     if (!description.isEmpty())
         return description;
     return automationCodeMessage(error.code());

@@ -164,7 +164,7 @@ std::unique_ptr<Tables> buildTables()
     std::vector<char32_t> fourByteChars;
     {
         QByteArray joined;
-        joined.reserve(BmpFourByteCount * 5);
+        joined.reserve(qsizetype(BmpFourByteCount) * 5);
         for (quint32 linear = 0; linear < BmpFourByteCount; ++linear) {
             const quint32 form = fourByteForm(linear);
             joined.append(char(form >> 24)).append(char(form >> 16));

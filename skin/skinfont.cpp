@@ -24,6 +24,6 @@ QFont fontWithWindowsHeight(const QString &family, int height)
 {
     // Arial's ascent plus descent is 2355 units of its 2048-unit em.
     const int pixelSize =
-        height < 0 ? -height : int((qint64(height) * 2 * 2048 + 2355) / (2 * 2355));
+        height < 0 ? -height : int((qint64(height) * 2 * 2048 + 2355) / (qint64(2) * 2355));
     return fontWithCjkFallback(family, pixelSize);
 }

@@ -24,7 +24,7 @@ public:
      * nullptr unlinks and leaves the empty skin. Emits skinChanged().
      */
     void setCompressedStoredSkin(TbsCompressedStoredSkin *stored);
-    TbsCompressedStoredSkin *CompressedStoredSkin() const { return m_stored; }
+    TbsCompressedStoredSkin *CompressedStoredSkin() const { return m_stored.data(); }
 
     /** Uses an already decoded skin (no stored skin linked); emits skinChanged(). */
     void setSkin(const Skin &skin);

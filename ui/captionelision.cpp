@@ -6,7 +6,7 @@ QString elideCaption(const QString &caption, int width, const TextWidth &measure
 {
     if (measure(caption) <= width)
         return caption;
-    const QString ellipsis = QStringLiteral("...");
+    QString ellipsis = QStringLiteral("...");
     QString kept = caption;
     while (!kept.isEmpty()) {
         int cut = 1;

@@ -30,7 +30,7 @@ public:
     SkinnedControl(const SkinnedControl &) = delete;
     SkinnedControl &operator=(const SkinnedControl &) = delete;
 
-    TbsSkinData *SkinData() const { return m_data; }
+    TbsSkinData *SkinData() const { return m_data.data(); }
     /** Draws from this skin from now on, following its changes; nullptr for the plain look. */
     void setSkinData(TbsSkinData *data);
 

@@ -99,7 +99,7 @@ QPixmap SkinStyle::piecePixmap(const SkinObject &object, const QString &piece,
     auto found = m_cache.constFind(key);
     if (found != m_cache.cend())
         return *found;
-    const QPixmap pixmap = QPixmap::fromImage(source->render(size));
+    QPixmap pixmap = QPixmap::fromImage(source->render(size));
     m_cache.insert(key, pixmap);
     return pixmap;
 }
@@ -416,8 +416,8 @@ int SkinStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidg
         switch (hint) {
         case SH_EtchDisabledText:
         case SH_DitherDisabledText:
-            // The skin gives disabled text its own colour; no emboss on top of it.
-            return 0;
+        // The skin gives disabled text its own colour; no emboss on top of it. The skinned
+        // scroll bar has no menu of its own.
         case SH_ScrollBar_ContextMenu:
             return 0;
         default:

@@ -23,7 +23,8 @@ void SystemClipboard::putText(const QByteArray &bytes)
 {
     QClipboard &clipboard = open();
     // A fresh holder with text alone: whatever forms the clipboard held before are dropped.
-    auto *data = new QMimeData;
+    // The clipboard takes the holder over and deletes it when the next one is placed.
+    auto *data = new QMimeData; // NOLINT(cppcoreguidelines-owning-memory)
     data->setText(CodePage::decode(bytes));
     clipboard.setMimeData(data);
 }

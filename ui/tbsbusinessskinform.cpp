@@ -5,6 +5,7 @@
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
 #include "ui/captionelision.h"
+#include "ui/createchild.h"
 #include "ui/framepolicy.h"
 
 #include <QAction>
@@ -85,7 +86,7 @@ TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData)
     lower();
 
     if (altF4Closes()) {
-        auto *closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), m_form);
+        auto *closeKey = createChild<QShortcut>(QKeySequence(Qt::ALT | Qt::Key_F4), m_form);
         closeKey->setContext(Qt::WindowShortcut);
         connect(closeKey, &QShortcut::activated, this, &TbsBusinessSkinForm::closeWindow);
     }

@@ -40,7 +40,8 @@ TbsSkinMemo::TbsSkinMemo(QWidget *parent)
     // The editor sets its own bar with the bar's signals blocked when it scrolls to the
     // cursor; every scroll repaints, though, and announces that.
     connect(this, &QPlainTextEdit::updateRequest, this, &TbsSkinMemo::syncScrollBar);
-    applySkin();
+    // The base's constructor ran before this control's own looks existed: apply them now.
+    TbsSkinMemo::applySkin();
 }
 
 TbsSkinMemo::~TbsSkinMemo() = default;

@@ -34,7 +34,7 @@ public:
     void replaceText(const QByteArray &bytes) override;
     void clear() override;
 
-    QScrollBar *VScrollBar() const { return m_vScrollBar; }
+    QScrollBar *VScrollBar() const { return m_vScrollBar.data(); }
     /**
      * Links the scroll bar that scrolls this editor. While all display lines fit, the bar is
      * disabled with range and position 0; otherwise its range runs to the last first-visible

@@ -18,7 +18,8 @@ TbsSkinPanel::TbsSkinPanel(QWidget *parent)
       SkinnedControl(*this, SkinNames::Panel, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     setFocusPolicy(Qt::NoFocus);
-    applySkin();
+    // The base's constructor ran before this control's own looks existed: apply them now.
+    TbsSkinPanel::applySkin();
 }
 
 void TbsSkinPanel::setBorderStyle(BevelStyle style)

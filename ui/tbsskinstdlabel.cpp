@@ -14,7 +14,8 @@ TbsSkinStdLabel::TbsSkinStdLabel(const QString &caption, QWidget *parent)
     setWordWrap(false);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setAutoFillBackground(false);
-    applySkin();
+    // The base's constructor ran before this control's own looks existed: apply them now.
+    TbsSkinStdLabel::applySkin();
 }
 
 void TbsSkinStdLabel::applySkin()

@@ -5,6 +5,7 @@
 #include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
+#include "ui/createchild.h"
 #include "ui/mainwindowlayout.h"
 #include "ui/noticetexts.h"
 #include "ui/skinstyle.h"
@@ -26,14 +27,14 @@ namespace {
 
 TbsSkinButton *makeButton(const QString &caption, QWidget *parent, int left, int top)
 {
-    auto *button = new TbsSkinButton(caption, parent);
+    auto *button = createChild<TbsSkinButton>(caption, parent);
     button->setGeometry(left, top, 75, 25);
     return button;
 }
 
 TbsSkinXFormButton *makeXFormButton(const QString &caption, QWidget *parent, int left, int top)
 {
-    auto *button = new TbsSkinXFormButton(caption, parent);
+    auto *button = createChild<TbsSkinXFormButton>(caption, parent);
     button->setGeometry(left, top, 75, 25);
     return button;
 }
@@ -43,12 +44,12 @@ TbsSkinXFormButton *makeXFormButton(const QString &caption, QWidget *parent, int
 TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &clipboard,
                CreateHandler onCreate, QWidget *parent)
     // The editor exists before the chapter logic and the edit commands that work on it.
-    : QWidget(parent), Memo1(new TbsSkinMemo(this)), m_guard(failures), m_chapters(*Memo1),
+    : QWidget(parent), Memo1(createChild<TbsSkinMemo>(this)), m_guard(failures), m_chapters(*Memo1),
       m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
     createControls(urlOpener);
     // The frame goes round the finished window, growing it so the client area keeps its size.
-    bsBusinessSkinForm1 = new TbsBusinessSkinForm(this, bsSkinData1);
+    bsBusinessSkinForm1 = createChild<TbsBusinessSkinForm>(this, bsSkinData1);
     m_aboutPanel = std::make_unique<AboutPanel>(*this, *bsSkinPanel2);
     FormCreate();
 }
@@ -65,13 +66,13 @@ void TForm1::createControls(UrlOpener &urlOpener)
     setFont(fontWithWindowsHeight(QStringLiteral("MS Sans Serif"), -11));
 
     // The stored skin is unpacked in memory here, before any control is drawn.
-    bsSkinData1 = new TbsSkinData(this);
-    bsCompressedStoredSkin1 = new TbsCompressedStoredSkin(this);
+    bsSkinData1 = createChild<TbsSkinData>(this);
+    bsCompressedStoredSkin1 = createChild<TbsCompressedStoredSkin>(this);
     bsCompressedStoredSkin1->loadFrom(TbsCompressedStoredSkin::StoredSkinResource);
     bsSkinData1->setCompressedStoredSkin(bsCompressedStoredSkin1);
     m_skinStyle = std::make_unique<SkinStyle>(*bsSkinData1);
 
-    bsSkinPanel1 = new TbsSkinPanel(this);
+    bsSkinPanel1 = createChild<TbsSkinPanel>(this);
     bsSkinButton1 = makeButton(QStringLiteral("第一章"), bsSkinPanel1, 24, 48);
     bsSkinXFormButton1 = makeXFormButton(QStringLiteral("第二章"), bsSkinPanel1, 24, 82);
     bsSkinXFormButton2 = makeXFormButton(QStringLiteral("第三章"), bsSkinPanel1, 24, 117);
@@ -81,19 +82,19 @@ void TForm1::createControls(UrlOpener &urlOpener)
     bsSkinButton5 = makeButton(QStringLiteral("粘贴"), bsSkinPanel1, 24, 261);
     bsSkinButton6 = makeButton(QStringLiteral("关于"), bsSkinPanel1, 24, 296);
 
-    bsSkinScrollBar1 = new TbsSkinScrollBar(this);
+    bsSkinScrollBar1 = createChild<TbsSkinScrollBar>(this);
 
-    bsSkinPanel2 = new TbsSkinPanel(this);
+    bsSkinPanel2 = createChild<TbsSkinPanel>(this);
     bsSkinPanel2->setBorderStyle(TbsSkinPanel::bvRaised);
     bsSkinPanel2->setGeometry(MainWindowLayout::AboutPanelDesignRect);
     bsSkinPanel2->hide();
-    bsSkinStdLabel1 = new TbsSkinStdLabel(ApplicationTitle, bsSkinPanel2);
+    bsSkinStdLabel1 = createChild<TbsSkinStdLabel>(ApplicationTitle, bsSkinPanel2);
     bsSkinStdLabel1->setGeometry(33, 24, 265, 13);
     bsSkinLinkLabel1 =
-        new TbsSkinLinkLabel(CommunitySiteHost, CommunitySiteUrl, urlOpener, bsSkinPanel2);
+        createChild<TbsSkinLinkLabel>(CommunitySiteHost, CommunitySiteUrl, urlOpener, bsSkinPanel2);
     bsSkinLinkLabel1->setGeometry(96, 48, 102, 14);
     bsSkinButton7 = makeButton(QStringLiteral("确定"), bsSkinPanel2, 110, 184);
-    Memo2 = new TbsSkinMemo(bsSkinPanel2);
+    Memo2 = createChild<TbsSkinMemo>(bsSkinPanel2);
     Memo2->setGeometry(55, 80, 185, 89);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -129,7 +129,7 @@ void panelRecipe(SkinObject &object)
     // A soft shadow to the lower right, fading out over the shadow's width.
     for (int i = shadowWidth; i >= 1; --i) {
         QColor c = drop;
-        c.setAlphaF(drop.alphaF() * (shadowWidth - i + 1) / (shadowWidth + 1));
+        c.setAlphaF(drop.alphaF() * float(shadowWidth - i + 1) / float(shadowWidth + 1));
         painter.setPen(Qt::NoPen);
         painter.setBrush(c);
         painter.drawRoundedRect(card.translated(i, i), 4, 4);

@@ -52,7 +52,7 @@ void TestAutomationRegistry::createGivesANewInstanceEachTime()
 
     QVERIFY(first);
     QVERIFY(second);
-    QVERIFY(first.get() != second.get());
+    QVERIFY(first != second);
     QCOMPARE(made, 2);
     QVERIFY(dynamic_cast<FakeAutomationObject *>(first.get()));
     first.reset();

@@ -62,7 +62,7 @@ QString icuGbkPair(QByteArrayView pair)
 {
     // A fresh decoder each time: an earlier error would otherwise stay reported.
     QStringDecoder decoder("GBK", QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(pair);
+    QString text = decoder.decode(pair);
     if (decoder.hasError() || text.size() != 1 || text.front() == QChar(0xFFFD))
         return QString();
     return text;

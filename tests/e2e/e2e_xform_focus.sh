@@ -9,7 +9,13 @@ start_app
 expect_file novel/01.chr ''
 
 # The window carries the program's icon, at its largest size too.
-xprop -id "$WINDOW" _NET_WM_ICON | grep -q "Icon (128 x 128)" || fail "the window has no icon"
+# The property may follow the window's mapping by a moment.
+has_icon=""
+for _ in $(seq 1 100); do
+    xprop -id "$WINDOW" _NET_WM_ICON 2>/dev/null | grep -q "Icon (128 x 128)" && { has_icon=1; break; }
+    sleep 0.05
+done
+[ -n "$has_icon" ] || fail "the window has no icon"
 
 # Client coordinates: the editor starts at x 121; the chapter buttons sit at x 24..99.
 click_at 400 200

@@ -27,7 +27,28 @@ e2e_cleanup() {
         local shot="${E2E_SCREENSHOT_DIR:-/tmp}/e2e-failure-$(basename "$0" .sh).png"
         import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2 || true
     fi
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    if [ -n "$APP_PID" ]; then
+        # Close the window as a user would, so the program ends normally (and a sanitizer
+        # build checks for leaks); a program that does not end is killed.
+        if [ -n "$WINDOW" ] && kill -0 "$APP_PID" 2>/dev/null; then
+            xdotool windowfocus --sync "$WINDOW" key alt+F4 2>/dev/null || true
+            for _ in $(seq 1 100); do
+                kill -0 "$APP_PID" 2>/dev/null || break
+                sleep 0.05
+            done
+        fi
+        kill "$APP_PID" 2>/dev/null || true
+        wait "$APP_PID" 2>/dev/null || true
+    fi
+    # A sanitizer build reports memory faults, undefined behaviour and leaks in the log.
+    if [ -f "$E2E_TMP/app.log" ] && grep -qE 'Sanitizer|runtime error:' "$E2E_TMP/app.log"; then
+        cat "$E2E_TMP/app.log" >&2
+        echo "FAIL: the program reported a sanitizer finding" >&2
+        status=1
+    elif [ "$status" -ne 0 ] && [ -s "$E2E_TMP/app.log" ]; then
+        echo "program output:" >&2
+        cat "$E2E_TMP/app.log" >&2
+    fi
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$E2E_TMP"

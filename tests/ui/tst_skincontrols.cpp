@@ -3,6 +3,7 @@
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
 #include "tests/support/fakes.h"
+#include "ui/createchild.h"
 #include "ui/skinstyle.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinlinklabel.h"
@@ -29,9 +30,9 @@ private:
     struct Window
     {
         QWidget top;
-        TbsSkinButton *button = new TbsSkinButton(QStringLiteral("第一章"), &top);
-        TbsSkinXFormButton *xform = new TbsSkinXFormButton(QStringLiteral("第二章"), &top);
-        TbsSkinMemo *memo = new TbsSkinMemo(&top);
+        TbsSkinButton *button = createChild<TbsSkinButton>(QStringLiteral("第一章"), &top);
+        TbsSkinXFormButton *xform = createChild<TbsSkinXFormButton>(QStringLiteral("第二章"), &top);
+        TbsSkinMemo *memo = createChild<TbsSkinMemo>(&top);
         Window(TbsSkinData &data, SkinStyle &style)
         {
             button->setGeometry(24, 48, 75, 25);
@@ -200,12 +201,12 @@ private Q_SLOTS:
         data.setCompressedStoredSkin(&stored);
         SkinStyle style(data);
         QWidget top;
-        auto *panel = new TbsSkinPanel(&top);
+        auto *panel = createChild<TbsSkinPanel>(&top);
         panel->setBorderStyle(TbsSkinPanel::bvRaised);
-        auto *button = new TbsSkinButton(QStringLiteral("确定"), panel);
-        auto *memo = new TbsSkinMemo(&top);
-        auto *bar = new TbsSkinScrollBar(&top);
-        auto *label = new TbsSkinStdLabel(QStringLiteral("标题"), panel);
+        auto *button = createChild<TbsSkinButton>(QStringLiteral("确定"), panel);
+        auto *memo = createChild<TbsSkinMemo>(&top);
+        auto *bar = createChild<TbsSkinScrollBar>(&top);
+        auto *label = createChild<TbsSkinStdLabel>(QStringLiteral("标题"), panel);
         const QList<QWidget *> controls = {panel, button, memo, bar, label};
         for (QWidget *w : controls) {
             w->setStyle(&style);

@@ -42,7 +42,8 @@ private Q_SLOTS:
     // Every form the clipboard held before is gone, a picture included.
     void putDiscardsEverything()
     {
-        auto *data = new QMimeData;
+        // The clipboard takes the holder over.
+        auto *data = new QMimeData; // NOLINT(cppcoreguidelines-owning-memory)
         data->setImageData(QImage(4, 4, QImage::Format_RGB32));
         data->setHtml(QStringLiteral("<b>old</b>"));
         desktop().setMimeData(data);

@@ -2,6 +2,7 @@
 #include "skin/skinnames.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
+#include "ui/createchild.h"
 #include "ui/tbsbusinessskinform.h"
 
 #include <QAction>
@@ -120,7 +121,7 @@ private:
         m_window = std::make_unique<QWidget>();
         m_window->setWindowTitle(QStringLiteral("青禾社区小说写作工具V1.0 Alpha by青禾"));
         m_window->setGeometry(100, 100, 300, 200);
-        m_frame = new TbsBusinessSkinForm(m_window.get(), skinData);
+        m_frame = createChild<TbsBusinessSkinForm>(m_window.get(), skinData);
         m_menu = MenuCapture();
         m_frame->setMenuExec([this](QMenu &menu, const QPoint &position) -> QAction * {
             ++m_menu.shown;
