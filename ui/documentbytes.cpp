@@ -73,10 +73,7 @@ void DocumentBytes::replaceDocument(const QByteArray &bytes, const std::function
 
 void DocumentBytes::announceChange()
 {
-    if (m_holdDepth > 0)
-        m_changedWhileHeld = true;
-    else
-        Q_EMIT bytesChanged();
+    Q_EMIT bytesChanged();
 }
 
 void DocumentBytes::updateFromDocument(int position, int charsRemoved, int charsAdded)
@@ -123,23 +120,4 @@ void DocumentBytes::updateFromDocument(int position, int charsRemoved, int chars
         return;
     m_bytes.replace(start, oldEnd - start, fresh);
     announceChange();
-}
-
-void DocumentBytes::holdNotifications()
-{
-    if (m_holdDepth++ == 0) {
-        m_bytesBeforeHold = m_bytes;
-        m_changedWhileHeld = false;
-    }
-}
-
-void DocumentBytes::releaseNotifications()
-{
-    if (--m_holdDepth > 0)
-        return;
-    const bool changed = m_changedWhileHeld && m_bytes != m_bytesBeforeHold;
-    m_bytesBeforeHold.clear();
-    m_changedWhileHeld = false;
-    if (changed)
-        Q_EMIT bytesChanged();
 }

@@ -36,11 +36,6 @@ public:
      */
     void replaceDocument(const QByteArray &bytes, const std::function<void()> &setText);
 
-    /** While held, changes update the bytes but are announced only once at release. */
-    void holdNotifications();
-    /** Ends holdNotifications(); emits bytesChanged() once if the bytes differ from before. */
-    void releaseNotifications();
-
 Q_SIGNALS:
     void bytesChanged();
 
@@ -55,7 +50,4 @@ private:
     // Encoded length of each paragraph, without its CR LF.
     std::vector<qsizetype> m_blockLengths;
     bool m_following = true;
-    int m_holdDepth = 0;
-    QByteArray m_bytesBeforeHold;
-    bool m_changedWhileHeld = false;
 };
