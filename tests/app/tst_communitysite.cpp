@@ -66,7 +66,7 @@ QString TestCommunitySite::launchFailure(const QString &address)
 
 void TestCommunitySite::setsVisibleThenNavigatesToTheAddress()
 {
-    OpenCommunitySite(m_registry, QStringLiteral("qinghe-novel.example"));
+    OpenCommunitySite(m_registry, QStringLiteral("qinghe.example"));
 
     const QStringList expectedEvents = {
         QStringLiteral("lookup Visible"),  QStringLiteral("invoke Visible"),
@@ -90,21 +90,21 @@ void TestCommunitySite::setsVisibleThenNavigatesToTheAddress()
     QCOMPARE(navigate.args.size(), 1);
     QCOMPARE(navigate.args.first().byReference, true);
     QCOMPARE(navigate.args.first().value.metaType(), QMetaType::fromType<QString>());
-    QCOMPARE(navigate.args.first().value.toString(), QStringLiteral("qinghe-novel.example"));
+    QCOMPARE(navigate.args.first().value.toString(), QStringLiteral("qinghe.example"));
 }
 
 void TestCommunitySite::browserRewritingItsAddressLeavesTheCallersAlone()
 {
     m_script.byReferenceRewrites.insert(QStringLiteral("Navigate"),
                                         QStringLiteral("http://elsewhere.example/"));
-    const QString address = QStringLiteral("qinghe-novel.example");
+    const QString address = QStringLiteral("qinghe.example");
 
     OpenCommunitySite(m_registry, address);
 
-    QCOMPARE(address, QStringLiteral("qinghe-novel.example"));
+    QCOMPARE(address, QStringLiteral("qinghe.example"));
     QCOMPARE(m_script.calls.size(), 2);
     QCOMPARE(m_script.calls.at(1).args.first().value.toString(),
-             QStringLiteral("qinghe-novel.example"));
+             QStringLiteral("qinghe.example"));
     QCOMPARE(m_script.destroyed, 1);
 }
 
@@ -154,7 +154,7 @@ void TestCommunitySite::failuresEndTheLaunchAndReleaseTheBrowser()
         m_script.callErrors.emplace(failingMember,
                                     AutomationError(AutomationCode::Unspecified, description));
 
-    QCOMPARE(launchFailure(QStringLiteral("qinghe-novel.example")), message);
+    QCOMPARE(launchFailure(QStringLiteral("qinghe.example")), message);
     QCOMPARE(m_script.events, events);
     QCOMPARE(m_script.destroyed, 1);
 }
@@ -163,7 +163,7 @@ void TestCommunitySite::noBrowserRegisteredIsAnInvalidClassString()
 {
     AutomationRegistry empty;
     try {
-        OpenCommunitySite(empty, QStringLiteral("qinghe-novel.example"));
+        OpenCommunitySite(empty, QStringLiteral("qinghe.example"));
         QFAIL("the launch succeeded without a browser");
     } catch (const Failure &failure) {
         QCOMPARE(failure.message(), QStringLiteral("Invalid class string"));
@@ -177,7 +177,7 @@ void TestCommunitySite::refusedCreationShowsTheCodeText()
                                  throw AutomationError(AutomationCode::ServerExecutionFailed);
                              });
 
-    QCOMPARE(launchFailure(QStringLiteral("qinghe-novel.example")),
+    QCOMPARE(launchFailure(QStringLiteral("qinghe.example")),
              QStringLiteral("Server execution failed"));
 }
 
@@ -189,7 +189,7 @@ void TestCommunitySite::realBrowserServerOpensTheCompletedSite()
 
     OpenCommunitySite(registry, CommunitySiteHost);
 
-    QCOMPARE(opener.opened, QStringList{QStringLiteral("http://qinghe-novel.example/")});
+    QCOMPARE(opener.opened, QStringList{QStringLiteral("http://qinghe.example/")});
 }
 
 QTEST_GUILESS_MAIN(TestCommunitySite)

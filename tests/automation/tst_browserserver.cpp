@@ -111,7 +111,7 @@ void TestBrowserServer::navigateCompletesTheAddress_data()
 
     QTest::newRow("bare host") << QStringLiteral("host") << QStringLiteral("http://host/");
     QTest::newRow("community host")
-        << QStringLiteral("qinghe-novel.example") << QStringLiteral("http://qinghe-novel.example/");
+        << QStringLiteral("qinghe.example") << QStringLiteral("http://qinghe.example/");
     QTest::newRow("host with port")
         << QStringLiteral("localhost:8080") << QStringLiteral("http://localhost:8080/");
     QTest::newRow("host with path")

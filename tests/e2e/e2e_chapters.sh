@@ -8,7 +8,7 @@ start_xvfb
 start_app
 
 for _ in $(seq 1 100); do [ -s "$E2E_TMP/opened" ] && break; sleep 0.05; done
-[ "$(cat "$E2E_TMP/opened" 2>/dev/null)" = "http://qinghe-novel.example/" ] \
+[ "$(cat "$E2E_TMP/opened" 2>/dev/null)" = "http://qinghe.example/" ] \
     || fail "the opener got '$(cat "$E2E_TMP/opened" 2>/dev/null)'"
 [ -d "$E2E_WORK/novel" ] || fail "no chapter folder"
 expect_file novel/01.chr ''

@@ -87,7 +87,7 @@ click_at $ABOUT
 : > "$E2E_TMP/opened"
 click_at 435 159
 for _ in $(seq 1 100); do [ -s "$E2E_TMP/opened" ] && break; sleep 0.05; done
-[ "$(cat "$E2E_TMP/opened")" = "http://qinghe-novel.example/" ] \
+[ "$(cat "$E2E_TMP/opened")" = "http://qinghe.example/" ] \
     || fail "the link opened '$(cat "$E2E_TMP/opened")'"
 click_at 435 300
 # The focus is on the window now, so typing changes nothing until the editor is clicked.

@@ -170,6 +170,9 @@ private Q_SLOTS:
         QCOMPARE(form->bsSkinLinkLabel1->url(), CommunitySiteUrl);
         QVERIFY(form->bsSkinLinkLabel1->font().underline());
         QCOMPARE(form->bsSkinLinkLabel1->cursor().shape(), Qt::PointingHandCursor);
+        // The whole host name is readable in the label's fixed width.
+        const TbsSkinLinkLabel *link = form->bsSkinLinkLabel1;
+        QVERIFY(link->fontMetrics().horizontalAdvance(link->text()) <= link->contentsRect().width());
     }
 
     void linkTurnsBlueUnderTheMouse()

@@ -261,8 +261,8 @@ private Q_SLOTS:
     void linkLabelTurnsBlueUnderThePointer()
     {
         FakeUrlOpener opener;
-        TbsSkinLinkLabel link(QStringLiteral("qinghe-novel.example"),
-                              QStringLiteral("http://qinghe-novel.example/"), opener);
+        TbsSkinLinkLabel link(QStringLiteral("qinghe.example"),
+                              QStringLiteral("http://qinghe.example/"), opener);
         link.resize(102, 14);
         link.show();
         const QColor normal = link.palette().color(QPalette::WindowText);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(&link, &leave);
         QCOMPARE(link.palette().color(QPalette::WindowText), normal);
         QTest::mouseClick(&link, Qt::LeftButton);
-        QCOMPARE(opener.opened, QStringList{QStringLiteral("http://qinghe-novel.example/")});
+        QCOMPARE(opener.opened, QStringList{QStringLiteral("http://qinghe.example/")});
     }
 };
 
