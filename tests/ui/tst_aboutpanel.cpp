@@ -5,6 +5,7 @@
 #include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
 #include "tests/support/filewritespy.h"
+#include "tests/support/mainwindowfixture.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinlinklabel.h"
 #include "ui/tbsskinmemo.h"
@@ -30,14 +31,7 @@ private:
 
     std::unique_ptr<TForm1> openWindow()
     {
-        auto form = std::make_unique<TForm1>(m_failures, m_opener, m_clipboard, [](TForm1 &window) {
-            EnsureChapterFolder();
-            window.chapters().OpenFirstChapter();
-        });
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qFatal("the window did not become active");
+        auto form = openMainWindow(m_failures, m_opener, m_clipboard);
         return form;
     }
     static int pixelsOfColour(QWidget *widget, QColor colour)
@@ -172,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(form->bsSkinLinkLabel1->cursor().shape(), Qt::PointingHandCursor);
         // The whole host name is readable in the label's fixed width.
         const TbsSkinLinkLabel *link = form->bsSkinLinkLabel1;
-        QVERIFY(link->fontMetrics().horizontalAdvance(link->text()) <= link->contentsRect().width());
+        QVERIFY(link->fontMetrics().horizontalAdvance(link->text()) <=
+                link->contentsRect().width());
     }
 
     void linkTurnsBlueUnderTheMouse()

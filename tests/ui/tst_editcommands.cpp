@@ -3,6 +3,7 @@
 #include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
 #include "tests/support/filewritespy.h"
+#include "tests/support/mainwindowfixture.h"
 #include "ui/systemclipboard.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinmemo.h"
@@ -36,14 +37,7 @@ private:
     std::unique_ptr<TForm1> openWindow(const QByteArray &chapter1)
     {
         ChapterDirFixture::write(chapterFilePath(1), chapter1);
-        auto form = std::make_unique<TForm1>(m_failures, m_opener, m_clipboard, [](TForm1 &window) {
-            EnsureChapterFolder();
-            window.chapters().OpenFirstChapter();
-        });
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qFatal("the window did not become active");
+        auto form = openMainWindow(m_failures, m_opener, m_clipboard);
         m_writes->takeWrites(); // the file written above
         return form;
     }

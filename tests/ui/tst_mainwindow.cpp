@@ -2,6 +2,7 @@
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
+#include "tests/support/mainwindowfixture.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinmemo.h"
 #include "ui/tbsskinpanel.h"
@@ -32,12 +33,7 @@ private:
 
     std::unique_ptr<TForm1> openWindow()
     {
-        auto form = std::make_unique<TForm1>(m_failures, m_opener, m_clipboard, [](TForm1 &window) {
-            EnsureChapterFolder();
-            window.chapters().OpenFirstChapter();
-        });
-        form->show();
-        form->activateWindow();
+        auto form = openMainWindow(m_failures, m_opener, m_clipboard);
         return form;
     }
     static QByteArray file(int chapter)

@@ -1,11 +1,12 @@
 #include "chapters/chapterfiles.h"
+#include "skin/tbscompressedstoredskin.h"
+#include "skin/tbsskindata.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
+#include "tests/support/mainwindowfixture.h"
 #include "ui/failuredisplay.h"
 #include "ui/handlerguard.h"
-#include "skin/tbscompressedstoredskin.h"
-#include "skin/tbsskindata.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinmemo.h"
@@ -29,14 +30,13 @@ private:
 
     std::unique_ptr<TForm1> openWindow()
     {
-        auto form = std::make_unique<TForm1>(m_failures, m_opener, m_clipboard, [](TForm1 &window) {
-            EnsureChapterFolder();
-            window.chapters().OpenFirstChapter();
-        });
-        form->show();
+        auto form = openMainWindow(m_failures, m_opener, m_clipboard, false);
         return form;
     }
-    static QByteArray file(int chapter) { return ChapterDirFixture::read(chapterFilePath(chapter)); }
+    static QByteArray file(int chapter)
+    {
+        return ChapterDirFixture::read(chapterFilePath(chapter));
+    }
     // Key events carrying text, one per character, as an input method delivers Chinese.
     static void typeText(QWidget *widget, const QString &text)
     {
@@ -58,14 +58,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Stream write error" << "Stream write error.";
-        QTest::newRow("digit") << "I/O error 17" << "I/O error 17.";
-        QTest::newRow("chinese") << "错误" << "错误.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("closing parenthesis") << "(x)" << "(x)";
-        QTest::newRow("blank") << "x " << "x ";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Stream write error"
+                                << "Stream write error.";
+        QTest::newRow("digit") << "I/O error 17"
+                               << "I/O error 17.";
+        QTest::newRow("chinese") << "错误"
+                                 << "错误.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("closing parenthesis") << "(x)"
+                                             << "(x)";
+        QTest::newRow("blank") << "x "
+                               << "x ";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void failureText()
     {
