@@ -7,6 +7,7 @@
 // - the editor's document, encoded afresh, gives exactly those bytes;
 // - a save writes exactly those bytes; loading the saved file gives the same editor text and
 //   loading it once more changes nothing;
+// - the load raises one change event when it changes the editor, none otherwise;
 // - typing after the load keeps the editor's bytes, and the auto-saved file, equal to the
 //   document.
 // A broken promise prints what differs and aborts, so libFuzzer keeps the input as a crash
@@ -40,6 +41,8 @@ TbsSkinMemo *memo = nullptr;
 TbsSkinMemo *secondMemo = nullptr;
 // The chapter logic of the current input; none while the editors are emptied between inputs.
 std::optional<ChapterSwitcher> switcher;
+// Change events raised by each editor since the counter was last reset.
+int memoChanges = 0;
 int secondMemoChanges = 0;
 QByteArray currentInput;
 
@@ -210,6 +213,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // connection records behind each time, and libFuzzer would run a leak check after each.
     // The editor's change event reaches the auto-save as in the main window.
     QObject::connect(memo, &TbsSkinMemo::changed, [] {
+        ++memoChanges;
         if (switcher)
             mustSucceed("the auto-save", [] { switcher->Memo1Change(); });
     });
@@ -235,9 +239,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Open the chapter as the chapter button does.
     switcher.emplace(*memo);
+    memoChanges = 0;
     mustSucceed("the load", [] { switcher->SwitchToChapter(1); });
     if (switcher->state().CurrentChapter != 1 || !switcher->state().AutoSaveArmed)
         fail("the chapter switch did not make chapter 1 current with auto-save armed");
+    if (memoChanges != (expected.isEmpty() ? 0 : 1))
+        fail("the load into the empty editor did not raise exactly one change event");
     expectBytes("the load changed the chapter file", currentInput, readFile(chapter1));
     expectBytes("the editor's bytes after the load", expected, memo->text());
     expectBytes("the editor's document encoded afresh after the load", expected,
@@ -262,7 +269,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QTextBlock block = memo->document()->findBlockByNumber(int(size % uint(blocks)));
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock);
+    memoChanges = 0;
     cursor.insertText(QStringLiteral("x"));
+    if (memoChanges != 1)
+        fail("typing one character did not raise exactly one change event");
     const QByteArray typed = documentBytes(*memo);
     expectBytes("the editor's bytes after typing", typed, memo->text());
     expectBytes("the auto-saved file after typing", typed, readFile(chapter1));
