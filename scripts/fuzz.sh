@@ -16,8 +16,12 @@ cmake --build build-fuzz -j2 --target fuzz_chapterload
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+corpus="$work/corpus"
+started="$work/started"
+mkdir "$corpus"
+touch "$started"
 artifacts=build-fuzz/fuzz-artifacts
 mkdir -p "$artifacts"
 
@@ -27,6 +31,6 @@ build-fuzz/tests/fuzz/fuzz_chapterload "$corpus" tests/fuzz/corpus \
     -artifact_prefix="$artifacts/" -print_final_stats=1 || status=$?
 if [ "$status" -ne 0 ]; then
     echo "fuzz_chapterload failed (exit $status); reproduce with:" >&2
-    ls -t "$artifacts" | head -n 3 | sed "s|^|  build-fuzz/tests/fuzz/fuzz_chapterload $artifacts/|" >&2
+    find "$artifacts" -type f -newer "$started" | sed 's|^|  build-fuzz/tests/fuzz/fuzz_chapterload |' >&2
 fi
 exit "$status"
