@@ -13,3 +13,4 @@ cd "$(dirname "$0")/.."
 )
 ./scripts/check-static.sh
 ./scripts/test-sanitizers.sh
+./scripts/fuzz.sh 60
