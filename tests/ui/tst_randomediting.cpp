@@ -47,6 +47,9 @@ namespace {
 
 constexpr int DefaultSteps = 10000;
 constexpr qint64 ShrinkTimeLimitMs = 120 * 1000;
+// A writer pastes nothing more into a chapter this long: whole texts copied and pasted again
+// and again would double it, and each step's work grows with the chapter.
+constexpr int MaxPastingLength = 10000;
 
 enum class Protection { None, ReadOnly, Locked };
 
@@ -118,6 +121,21 @@ struct Operation
     Protection protection = Protection::None; // Protect
     bool away = false;                        // MoveFolder: the chapter folder moved away, or back
 };
+
+// The Paste button, Ctrl+V and the context menu's Paste.
+bool pastes(const Operation &op)
+{
+    switch (op.kind) {
+    case Operation::Kind::Click:
+        return op.button == Button::Paste;
+    case Operation::Kind::Key:
+        return KeyStrokes[op.keyStroke].key == Qt::Key_V;
+    case Operation::Kind::Menu:
+        return qstrcmp(MenuEntries[op.menuEntry].caption, "粘贴") == 0;
+    default:
+        return false;
+    }
+}
 
 // The text in quotes with CR, LF and NUL made visible; a long text shows its start and end.
 QString quoted(const QString &text)
@@ -424,6 +442,8 @@ public:
     // the selected text, a change (and a save) of its own before the commit.
     QString step(const Operation &op)
     {
+        if (pastes(op) && memo()->document()->characterCount() > MaxPastingLength)
+            return QString();
         const bool composes = op.kind == Operation::Kind::Compose && !op.preedit.isEmpty();
         for (const bool starting : {true, false}) {
             if (starting && !composes)
