@@ -3,6 +3,7 @@
 #include "automation/browserserver.h"
 #include "platform/applicationtitle.h"
 #include "platform/desktopurlopener.h"
+#include "platform/memorytuning.h"
 #include "ui/messageboxfailuredisplay.h"
 #include "ui/systemclipboard.h"
 #include "ui/tform1.h"
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     // A chapter save that meets the file-size limit must fail as a write error and keep the
     // old file, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    keepLargeTextBuffersResident();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qinghe-novel"));

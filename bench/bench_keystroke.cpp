@@ -4,6 +4,7 @@
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
 #include "chapters/codepage.h"
+#include "platform/memorytuning.h"
 #include "ui/tbsskinmemo.h"
 
 #include <QApplication>
@@ -84,6 +85,8 @@ QByteArray fileBytes(const QString &path)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's own allocator settings: the loads below are measured as the program runs them.
+    keepLargeTextBuffersResident();
     QApplication application(argc, argv);
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
