@@ -46,7 +46,7 @@
 namespace {
 
 constexpr int DefaultSteps = 10000;
-constexpr qint64 ShrinkTimeLimitMs = 120 * 1000;
+constexpr qint64 ShrinkTimeLimitMs = 120'000;
 // A writer pastes nothing more into a chapter this long: whole texts copied and pasted again
 // and again would double it, and each step's work grows with the chapter.
 constexpr int MaxPastingLength = 10000;
