@@ -33,8 +33,7 @@ private:
 
     std::unique_ptr<TForm1> openWindow()
     {
-        auto form = openMainWindow(m_failures, m_opener, m_clipboard);
-        return form;
+        return openMainWindow(m_failures, m_opener, m_clipboard);
     }
     static QByteArray file(int chapter)
     {

@@ -30,8 +30,7 @@ private:
 
     std::unique_ptr<TForm1> openWindow()
     {
-        auto form = openMainWindow(m_failures, m_opener, m_clipboard, false);
-        return form;
+        return openMainWindow(m_failures, m_opener, m_clipboard, false);
     }
     static QByteArray file(int chapter)
     {
