@@ -2,6 +2,7 @@
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
+#include "tests/support/mainwindowfixture.h"
 #include "tests/support/filewritespy.h"
 #include "tests/support/shrinkfailinglist.h"
 #include "ui/tbsskinbutton.h"
@@ -403,11 +404,7 @@ public:
     {
         m_dir.enter(false);
         QGuiApplication::clipboard()->clear();
-        m_form = std::make_unique<TForm1>(m_failures, m_opener, m_clipboard, [](TForm1 &window) {
-            EnsureChapterFolder();
-            window.chapters().OpenFirstChapter();
-        });
-        m_form->show();
+        m_form = openMainWindow(m_failures, m_opener, m_clipboard, false);
         m_form->activateWindow();
         m_active = QTest::qWaitForWindowActive(m_form.get());
         // Chapter 1's empty file is there now; every write from here on is a step's.
