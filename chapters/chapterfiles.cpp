@@ -1,6 +1,9 @@
 #include "chapters/chapterfiles.h"
 
+#include "chapters/backgroundsync.h"
 #include "chapters/chaptereditor.h"
+#include "chapters/filedescriptor.h"
+#include "chapters/filereplacer.h"
 #include "chapters/linebreaks.h"
 #include "platform/failure.h"
 #include "platform/systemerror.h"
@@ -14,24 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Closes the descriptor on every way out of an operation, which also drops its lock.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 QByteArray encodedPath(int chapter)
 {
@@ -55,20 +40,11 @@ Failure writeFailure()
     return Failure(QStringLiteral("Stream write error"));
 }
 
-// Writes all of the bytes at the offset; false when the system wrote fewer.
-bool writeAllAt(int fd, const char *data, qsizetype size, off_t offset)
+// Finishes the saves of this process: durability and the closing of replaced versions.
+BackgroundSync &chapterSync()
 {
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size_t(size), offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-        offset += written;
-    }
-    return true;
+    static BackgroundSync sync;
+    return sync;
 }
 
 } // namespace
@@ -101,7 +77,14 @@ bool ChapterFileExists(int chapter)
 
 void LoadChapterFile(int chapter, ChapterEditor &memo)
 {
-    const FileDescriptor file(::open(encodedPath(chapter).constData(), O_RDONLY | O_CLOEXEC));
+    // A pipe would block the open (and the read) for ever and a device may act on being
+    // opened: only regular files are opened at all.
+    struct stat entry {};
+    if (::stat(encodedPath(chapter).constData(), &entry) == 0 && !S_ISREG(entry.st_mode) &&
+        !S_ISDIR(entry.st_mode))
+        throw openFailure(chapter, EINVAL);
+    const FileDescriptor file(
+        ::open(encodedPath(chapter).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0)
         throw openFailure(chapter, errno);
     // Others may read along, but a writer holding the file fails the load.
@@ -112,6 +95,8 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
         throw openFailure(chapter, errno);
     if (S_ISDIR(info.st_mode))
         throw openFailure(chapter, EISDIR);
+    if (!S_ISREG(info.st_mode)) // replaced by a special file since the check above
+        throw openFailure(chapter, EINVAL);
     // Line-break normalisation only lengthens the text: a file already too large can't fit.
     if (info.st_size > memo.capacity())
         throw Failure(QStringLiteral("Text exceeds memo capacity"));
@@ -139,41 +124,18 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
 void SaveChapterFile(int chapter, const ChapterEditor &memo)
 {
     const QByteArray text = memo.text();
-
-    // No O_TRUNC: the old content must stay until the lock is held and the new text fits.
-    const FileDescriptor file(
-        ::open(encodedPath(chapter).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (file.get() < 0)
-        throw createFailure(chapter, errno);
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
-        throw createFailure(chapter, errno);
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        throw createFailure(chapter, errno);
-    // Root may open any file for writing; a file with every write bit off stays untouched anyway.
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        throw createFailure(chapter, EACCES);
-
-    const off_t oldSize = info.st_size;
-    const qsizetype newSize = text.size();
-    const char *data = text.constData();
-    if (newSize > oldSize) {
-        // Grow first: the part beyond the old end is the only write that needs new space or
-        // can meet the file-size limit. If it fails, cutting the file back to its old length
-        // leaves the old text whole.
-        if (!writeAllAt(file.get(), data + oldSize, newSize - qsizetype(oldSize), oldSize)) {
-            // The write error is what the writer needs to hear of; a failed cut-back can only
-            // leave the old text followed by part of the new one.
-            const int cutBack = ::ftruncate(file.get(), oldSize);
-            Q_UNUSED(cutBack);
+    try {
+        replaceFileContents(encodedPath(chapter), text, chapterSync());
+    } catch (const FileReplaceError &error) {
+        // The writer hears of a failed write as such, of anything before it as a file that
+        // could not be created.
+        if (error.stage == FileReplaceError::Write)
             throw writeFailure();
-        }
-        if (!writeAllAt(file.get(), data, qsizetype(oldSize), 0))
-            throw writeFailure();
-    } else {
-        if (!writeAllAt(file.get(), data, newSize, 0))
-            throw writeFailure();
-        if (newSize < oldSize && ::ftruncate(file.get(), off_t(newSize)) != 0)
-            throw writeFailure();
+        throw createFailure(chapter, error.errorNumber);
     }
+}
+
+void FlushChapterFiles()
+{
+    chapterSync().flush();
 }

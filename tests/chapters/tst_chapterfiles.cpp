@@ -241,10 +241,10 @@ private Q_SLOTS:
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
-        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")),
-                 before == "<missing>" ? QByteArray() : before);
-        QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                 QStringList{QStringLiteral("01.chr")});
+        // A chapter that was missing stays missing: a half-made file is not an earlier text.
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), before);
+        QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 before == "<missing>" ? QStringList() : QStringList{QStringLiteral("01.chr")});
     }
 
     void ensureFolder()

@@ -10,8 +10,9 @@
 
 #include <climits>
 
-// Counts the files of a folder that were opened for writing and closed again: one per save of
-// a chapter, however fast the saves follow each other. The kernel queues the events while the
+// Counts the saves of the files of a folder, however fast they follow each other: a file
+// written in place is opened for writing and closed again, a replaced one has a new version
+// renamed over it (the hidden file it was written to first is not counted). The kernel queues the events while the
 // code under test runs; takeWrites() collects them afterwards.
 class FileWriteSpy
 {
@@ -21,14 +22,14 @@ public:
         // Opens are watched too: they sit between two saves' close events, which the kernel
         // would otherwise merge into one when nobody has read the first yet.
         if (m_fd < 0 || inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
-                                          IN_OPEN | IN_CLOSE_WRITE) < 0)
+                                          IN_OPEN | IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
             qFatal("cannot watch %s", qPrintable(folder));
     }
     ~FileWriteSpy() { ::close(m_fd); }
     FileWriteSpy(const FileWriteSpy &) = delete;
     FileWriteSpy &operator=(const FileWriteSpy &) = delete;
 
-    // The names of the files closed after writing since the last call, in order.
+    // The names of the files saved since the last call, in order.
     QStringList takeWrites()
     {
         QStringList names;
@@ -39,8 +40,10 @@ public:
                 break;
             for (ssize_t at = 0; at < got;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->mask & IN_CLOSE_WRITE)
-                    names << QFile::decodeName(event->len ? event->name : "");
+                const QString name = QFile::decodeName(event->len ? event->name : "");
+                if ((event->mask & IN_MOVED_TO) ||
+                    ((event->mask & IN_CLOSE_WRITE) && !name.startsWith(QLatin1Char('.'))))
+                    names << name;
                 at += ssize_t(sizeof(inotify_event) + event->len);
             }
         }
