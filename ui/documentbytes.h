@@ -13,7 +13,13 @@ class QTextDocument;
  * breaks) up to date with every edit, so that saving on each keystroke never has to convert
  * the whole text again. Only the paragraphs an edit touched are encoded anew.
  *
- * bytesChanged() is emitted synchronously, from inside the edit, and only when the bytes
+ * The copy follows an edit once the document has finished it (contentsChanged, after the
+ * edit's contentsChange), so an edit made while the change is being announced (an input
+ * method committing its text when a message box takes the focus) is followed as well. After
+ * each update a cheap check (paragraph count and length) makes sure the copy still describes
+ * the document; a copy that does not is built anew, so it can never drift from the editor.
+ *
+ * bytesChanged() is emitted synchronously, before the edit returns, and only when the bytes
  * really changed: not for formatting, input-method composition or emptying an empty document.
  */
 class DocumentBytes : public QObject
@@ -24,9 +30,6 @@ public:
     explicit DocumentBytes(QTextDocument *document, QObject *parent = nullptr);
 
     const QByteArray &bytes() const { return m_bytes; }
-
-    /** Byte offset of a document position (a position between characters). */
-    qsizetype byteOffset(int position) const;
 
     /**
      * Replaces the whole document through setText, which must put the decoded form of the
@@ -40,14 +43,23 @@ Q_SIGNALS:
     void bytesChanged();
 
 private:
-    void updateFromDocument(int position, int charsRemoved, int charsAdded);
+    void noteChange(int position, int charsRemoved, int charsAdded);
+    void followDocument();
+    bool updateChangedParagraphs(int head, int tail);
+    bool describesDocument() const;
     void rebuild();
-    void announceChange();
     qsizetype blockOffset(int blockNumber) const;
 
     QTextDocument *m_document;
     QByteArray m_bytes;
-    // Encoded length of each paragraph, without its CR LF.
+    // Encoded length of each paragraph, without its CR LF, and its length in characters.
     std::vector<qsizetype> m_blockLengths;
+    std::vector<int> m_blockCharacters;
+    // The document's characterCount() as the copy describes it.
+    qsizetype m_characterCount = 0;
+    // The edits announced since the copy was last brought up to date: how many paragraphs at
+    // the start and at the end they left untouched; -1 when none is waiting.
+    int m_unchangedHead = -1;
+    int m_unchangedTail = -1;
     bool m_following = true;
 };

@@ -16,7 +16,10 @@
 #include "ui/tform1.h"
 
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestTForm1 : public QObject
 {
@@ -198,6 +201,33 @@ private Q_SLOTS:
         QDir().mkdir(QStringLiteral("novel"));
         QTest::keyClicks(form->Memo1, QStringLiteral("c"));
         QCOMPARE(file(1), QByteArray("abc"));
+    }
+
+    // The failure box of a save opens inside the editor's change event; an input method
+    // commits its pending text when the box takes the focus. That text is an edit made while
+    // the first is still being announced, and it must reach the file like any other.
+    void inputMethodCommitWhileTheFailureBoxIsOpen()
+    {
+        const auto form = openWindow();
+        QTest::keyClicks(form->Memo1, QStringLiteral("ab"));
+        QVERIFY(::chmod("novel/01.chr", 0444) == 0);
+        int commits = 0;
+        m_failures.whileShown = [&] {
+            if (commits++ > 0)
+                return;
+            QVERIFY(::chmod("novel/01.chr", 0644) == 0);
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("第"));
+            QCoreApplication::sendEvent(form->Memo1, &commit);
+        };
+        QTest::keyClicks(form->Memo1, QStringLiteral("c"));
+        QCOMPARE(m_failures.shown.size(), 1);
+        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("abc第"));
+        QCOMPARE(form->Memo1->text(), QByteArray("abc\xb5\xda"));
+        QCOMPARE(file(1), QByteArray("abc\xb5\xda"));
+        // And every later save keeps the committed text.
+        QTest::keyClicks(form->Memo1, QStringLiteral("d"));
+        QCOMPARE(file(1), QByteArray("abc\xb5\xda" "d"));
     }
 
     void failedSwitchIsShownOnce()
