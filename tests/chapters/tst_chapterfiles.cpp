@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -212,6 +215,53 @@ private Q_SLOTS:
         QCOMPARE(messageOf([&] { SaveChapterFile(2, memo); }),
                  QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(fullPath(2)));
         QVERIFY(!QDir(QStringLiteral("novel")).exists());
+    }
+
+    // A pipe would block a read or a write for ever, a device may act on being opened: they
+    // fail at once, as an unreadable chapter does, and stay as they are.
+    void specialFilesFailAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("link to a device") << "device";
+    }
+    void specialFilesFailAtOnce()
+    {
+        QFETCH(QString, kind);
+        const char *path = "novel/02.chr";
+        int socketFd = -1;
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(path, 0666) == 0);
+        } else if (kind == QLatin1String("socket")) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, path);
+            QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        } else {
+            QVERIFY(::symlink("/dev/null", path) == 0);
+        }
+        struct stat before {};
+        QVERIFY(::stat(path, &before) == 0);
+
+        QVERIFY(ChapterFileExists(2));
+        FakeEditor memo;
+        memo.bytes = QByteArray("kept");
+        QCOMPARE(messageOf([&] { LoadChapterFile(2, memo); }),
+                 QStringLiteral("Cannot open file \"%1\". Invalid argument").arg(fullPath(2)));
+        QCOMPARE(memo.bytes, QByteArray("kept"));
+        QCOMPARE(messageOf([&] { SaveChapterFile(2, memo); }),
+                 QStringLiteral("Cannot create file \"%1\". Invalid argument").arg(fullPath(2)));
+
+        struct stat after {};
+        QVERIFY(::stat(path, &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("02.chr")});
+        if (socketFd >= 0)
+            ::close(socketFd);
     }
 
     // A write cut short by the file-size limit (as by a full disk) keeps the old text whole.

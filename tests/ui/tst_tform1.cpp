@@ -7,6 +7,8 @@
 #include "tests/support/mainwindowfixture.h"
 #include "ui/failuredisplay.h"
 #include "ui/handlerguard.h"
+#include "ui/messageboxfailuredisplay.h"
+#include "platform/applicationtitle.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinmemo.h"
@@ -17,6 +19,8 @@
 
 #include <QDir>
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -82,6 +86,21 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QCOMPARE(failureDisplayText(message), shown);
+    }
+
+    // A message carries file names, which may hold markup: the box shows it as it stands.
+    void failureBoxShowsPlainText()
+    {
+        const QString message = QStringLiteral("Cannot open file \"/home/<b>x</b>/novel/01.chr\". Invalid argument");
+        const auto box = MessageBoxFailureDisplay::createBox(message);
+        QCOMPARE(box->windowTitle(), ApplicationTitle);
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        QCOMPARE(box->text(), message + QLatin1Char('.'));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
     void guardShowsFailureAndStopsThere()
