@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chapters/textcapacity.h"
+
 #include <QByteArray>
 
 /**
@@ -15,12 +17,12 @@ public:
     /** The whole text, byte for byte as a chapter file holds it. */
     virtual QByteArray text() const = 0;
 
-    /** The most bytes of text the editor can hold. */
-    virtual qsizetype capacity() const = 0;
+    /** How much text the editor can hold. */
+    virtual TextCapacity capacity() const = 0;
 
     /**
      * Replaces the whole text (caret to the start, scrolled to the top, undo history emptied).
-     * Throws Failure "Text exceeds memo capacity" when the text is larger than capacity().
+     * Throws Failure "Text exceeds memo capacity" when capacity() does not hold the text.
      */
     virtual void replaceText(const QByteArray &bytes) = 0;
 

@@ -98,7 +98,8 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
     if (!S_ISREG(info.st_mode)) // replaced by a special file since the check above
         throw openFailure(chapter, EINVAL);
     // Line-break normalisation only lengthens the text: a file already too large can't fit.
-    if (info.st_size > memo.capacity())
+    const TextCapacity capacity = memo.capacity();
+    if (info.st_size > capacity.bytes)
         throw Failure(QStringLiteral("Text exceeds memo capacity"));
 
     QByteArray raw(qsizetype(info.st_size), Qt::Uninitialized);
@@ -116,6 +117,9 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
     raw.truncate(done);
 
     const QByteArray text = LineBreaks::normalize(raw);
+    // Refused before the editor builds anything for it.
+    if (!capacity.holds(text))
+        throw Failure(QStringLiteral("Text exceeds memo capacity"));
     if (text == memo.text())
         return;
     memo.replaceText(text);

@@ -1,6 +1,7 @@
 #include "ui/editcommands.h"
 
 #include "chapters/codepage.h"
+#include "platform/failure.h"
 #include "ui/clipboardport.h"
 #include "ui/tbsskinmemo.h"
 
@@ -59,6 +60,11 @@ void EditCommands::paste()
     const QByteArray text = m_memo.text();
     const QByteArray inserted =
         text.isEmpty() || text.endsWith(LineBreak) ? pasted + LineBreak : LineBreak + pasted;
+    // Refused whole before anything changes: no part of it is inserted, nothing is saved.
+    const int lastParagraph = m_memo.document()->blockCount() - 1;
+    if (!m_memo.capacity().holdsAfterInserting(text.size(), lastParagraph + 1,
+                                               m_memo.paragraphBytes(lastParagraph), inserted))
+        throw Failure(QStringLiteral("Text exceeds memo capacity"));
 
     QTextCursor cursor = m_memo.textCursor();
     cursor.clearSelection();

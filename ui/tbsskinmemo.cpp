@@ -11,13 +11,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace {
-// Far below what QString could hold; a chapter beyond this is not a text anyone types.
-constexpr qsizetype MemoCapacity = qsizetype(256) * 1024 * 1024;
 // Qt's own margin between an editor's frame and its text.
 constexpr int PlainTextMargin = 4;
 } // namespace
@@ -51,14 +51,63 @@ QByteArray TbsSkinMemo::text() const
     return m_bytes->bytes();
 }
 
-qsizetype TbsSkinMemo::capacity() const
+TextCapacity TbsSkinMemo::capacity() const
 {
-    return MemoCapacity;
+    return m_capacity;
+}
+
+bool TbsSkinMemo::acceptsInsertion(const QString &inserted) const
+{
+    return capacity().holdsAfterInserting(m_bytes->bytes().size(), document()->blockCount(),
+                                          m_bytes->paragraphBytes(textCursor().blockNumber()),
+                                          CodePage::encode(inserted));
+}
+
+qsizetype TbsSkinMemo::paragraphBytes(int blockNumber) const
+{
+    return m_bytes->paragraphBytes(blockNumber);
+}
+
+void TbsSkinMemo::keyPressEvent(QKeyEvent *event)
+{
+    // What the key would insert: a line break for Enter, its text for a printable key.
+    QString inserted;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        inserted = QStringLiteral("\n");
+    else if (!event->text().isEmpty() && event->text().at(0).isPrint())
+        inserted = event->text();
+    if (!inserted.isEmpty() && !isReadOnly() && !acceptsInsertion(inserted)) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TbsSkinMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty() && !acceptsInsertion(event->commitString())) {
+        // The composition ends without its text, as a refused key does.
+        QApplication::beep();
+        QInputMethodEvent withoutCommit(QString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TbsSkinMemo::insertFromMimeData(const QMimeData *source)
+{
+    if (source && source->hasText() && !acceptsInsertion(source->text())) {
+        QApplication::beep();
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void TbsSkinMemo::replaceText(const QByteArray &bytes)
 {
-    if (bytes.size() > capacity())
+    if (!capacity().holds(bytes))
         throw Failure(QStringLiteral("Text exceeds memo capacity"));
     // The writer should not see a repaint of the half-replaced text.
     setUpdatesEnabled(false);

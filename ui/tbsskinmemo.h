@@ -30,9 +30,21 @@ public:
     ~TbsSkinMemo() override;
 
     QByteArray text() const override;
-    qsizetype capacity() const override;
+    TextCapacity capacity() const override;
+    /** Sets a capacity other than the editor's own (TextCapacity::editor()). */
+    void setCapacity(const TextCapacity &capacity) { m_capacity = capacity; }
+
+    /**
+     * True when inserting the text at the caret keeps the editor within its capacity. Typing,
+     * input-method text and pasting that would not are refused: nothing is inserted, so no
+     * chapter is ever written that the program would refuse to open.
+     */
+    bool acceptsInsertion(const QString &inserted) const;
     void replaceText(const QByteArray &bytes) override;
     void clear() override;
+
+    /** Encoded length of a paragraph, without its line break. */
+    qsizetype paragraphBytes(int blockNumber) const;
 
     QScrollBar *VScrollBar() const { return m_vScrollBar.data(); }
     /**
@@ -56,6 +68,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void syncScrollBar();
@@ -66,4 +81,5 @@ private:
     QPointer<QScrollBar> m_vScrollBar;
     QMetaObject::Connection m_barMoved;
     bool m_syncingBar = false;
+    TextCapacity m_capacity = TextCapacity::editor();
 };

@@ -15,10 +15,13 @@ public:
     std::function<void()> onChange;
 
     QByteArray text() const override { return bytes; }
-    qsizetype capacity() const override { return capacityLimit; }
+    TextCapacity capacity() const override
+    {
+        return TextCapacity{capacityLimit, capacityLimit + 1, capacityLimit};
+    }
     void replaceText(const QByteArray &newBytes) override
     {
-        if (newBytes.size() > capacityLimit)
+        if (!capacity().holds(newBytes))
             throw Failure(QStringLiteral("Text exceeds memo capacity"));
         ++replaceCount;
         const bool changed = newBytes != bytes;

@@ -146,6 +146,35 @@ private Q_SLOTS:
         QVERIFY(m_failures.shown.isEmpty());
     }
 
+    // A paste that would take the chapter past the editor's capacity is refused whole: nothing
+    // is inserted and nothing written, so no chapter is saved that could not be opened again.
+    void pastePastTheCapacityIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("clipboard");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("fits exactly") << QByteArray("0123456") << QByteArray("abc\r\n0123456");
+        QTest::newRow("one byte too many") << QByteArray("01234567") << QByteArray();
+        QTest::newRow("too many lines") << QByteArray("1\r\n2\r\n3") << QByteArray();
+    }
+    void pastePastTheCapacityIsRefused()
+    {
+        QFETCH(QByteArray, clipboard);
+        QFETCH(QByteArray, expected);
+        const auto form = openWindow(QByteArray("abc"));
+        form->Memo1->setCapacity(TextCapacity{12, 3, 10});
+        setClipboard(m_clipboard, FakeClipboard::Content::Text, clipboard);
+
+        QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
+
+        const QByteArray after = expected.isEmpty() ? QByteArray("abc") : expected;
+        QCOMPARE(form->Memo1->text(), after);
+        QCOMPARE(chapterFile(), after);
+        QCOMPARE(m_writes->takeWrites().size(), expected.isEmpty() ? 0 : 1);
+        QCOMPARE(m_failures.shown, expected.isEmpty()
+                                       ? QStringList{QStringLiteral("Text exceeds memo capacity")}
+                                       : QStringList());
+    }
+
     // Wherever the caret is and whatever is selected, the text goes to the end.
     void pasteIgnoresTheSelection()
     {

@@ -3,6 +3,8 @@
 #include "ui/tbsskinmemo.h"
 
 #include <QInputMethodEvent>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -142,23 +144,90 @@ private Q_SLOTS:
         QCOMPARE(memo.text(), QByteArray("a\r\nb\r\nc\r\nd"));
     }
 
-    void replaceResetsCaretAndRespectsCapacity()
+    void replaceResetsCaret()
     {
         TbsSkinMemo memo;
         memo.replaceText(QByteArray("one\r\ntwo"));
         QCOMPARE(memo.textCursor().position(), 0);
         QCOMPARE(memo.toPlainText(), QStringLiteral("one\ntwo"));
         QVERIFY(!memo.document()->isUndoAvailable());
-        QVERIFY(memo.capacity() > 0);
+    }
+
+    // Each limit refuses a text on its own: too many bytes, paragraphs, or bytes in one.
+    void capacityRefusesLoads_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("at every limit") << QByteArray("0123456789\r\n01234\r\nab") << true;
+        QTest::newRow("one byte too many") << QByteArray("0123456789\r\n01234\r\nabc") << false;
+        QTest::newRow("one paragraph too many") << QByteArray("a\r\nb\r\nc\r\nd") << false;
+        QTest::newRow("one paragraph too long") << QByteArray("0123456789a") << false;
+    }
+    void capacityRefusesLoads()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, held);
+        TbsSkinMemo memo;
+        memo.setCapacity(TextCapacity{21, 3, 10});
+        memo.replaceText(QByteArray("one\r\ntwo"));
         QSignalSpy spy(&memo, &TbsSkinMemo::changed);
+        QString message;
         try {
-            memo.replaceText(QByteArray(memo.capacity() + 1, 'x'));
-            QFAIL("an oversized text was taken");
+            memo.replaceText(text);
         } catch (const Failure &failure) {
-            QCOMPARE(failure.message(), QStringLiteral("Text exceeds memo capacity"));
+            message = failure.message();
         }
-        QCOMPARE(spy.count(), 0);
-        QCOMPARE(memo.text(), QByteArray("one\r\ntwo"));
+        QCOMPARE(message, held ? QString() : QStringLiteral("Text exceeds memo capacity"));
+        QCOMPARE(memo.text(), held ? text : QByteArray("one\r\ntwo"));
+        QCOMPARE(spy.count(), held ? 1 : 0);
+    }
+
+    // Typing, input-method text and the editor's own paste never take the text past the
+    // capacity: what would is refused whole, and no change is announced.
+    void capacityRefusesInsertions_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a key within the limit") << "key x" << "abc" << "abcx";
+        QTest::newRow("a key past the byte limit") << "key x" << "0123456789\n012345678" << "";
+        QTest::newRow("a key past the paragraph length") << "key x" << "0123456789" << "";
+        QTest::newRow("enter past the paragraph limit") << "enter" << "a\nb\nc" << "";
+        QTest::newRow("enter within the limit") << "enter" << "a\nb" << "a\nb\n";
+        QTest::newRow("backspace at the limit") << "backspace" << "0123456789" << "012345678";
+        QTest::newRow("input method past the limit") << "commit 第一" << "012345678" << "";
+        QTest::newRow("input method within the limit") << "commit 第" << "01234567" << "01234567第";
+        QTest::newRow("paste past the paragraph limit") << "paste x\ny\nz\nw" << "a" << "";
+        QTest::newRow("paste within the limit") << "paste x\ny" << "a" << "ax\ny";
+    }
+    void capacityRefusesInsertions()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, start);
+        QFETCH(QString, after);
+        TbsSkinMemo memo;
+        memo.setCapacity(TextCapacity{21, 3, 10});
+        memo.setPlainText(start);
+        memo.moveCursor(QTextCursor::End);
+        QSignalSpy spy(&memo, &TbsSkinMemo::changed);
+        if (operation == QLatin1String("key x")) {
+            QTest::keyClick(&memo, Qt::Key_X);
+        } else if (operation == QLatin1String("enter")) {
+            QTest::keyClick(&memo, Qt::Key_Return);
+        } else if (operation == QLatin1String("backspace")) {
+            QTest::keyClick(&memo, Qt::Key_Backspace);
+        } else if (operation.startsWith(QLatin1String("commit "))) {
+            QInputMethodEvent commit;
+            commit.setCommitString(operation.mid(7));
+            QCoreApplication::sendEvent(&memo, &commit);
+        } else {
+            QGuiApplication::clipboard()->setText(operation.mid(6));
+            QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+        }
+        const QString expected = after.isEmpty() ? start : after;
+        QCOMPARE(memo.toPlainText(), expected);
+        QCOMPARE(memo.text(), CodePage::encode(expected));
+        QCOMPARE(spy.count(), after.isEmpty() ? 0 : 1);
     }
 };
 
