@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +33,29 @@ BackgroundSync::~BackgroundSync()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    // An unnamed spare leaves nothing behind when it is closed.
+    for (auto &entry : m_spares)
+        closeIfOpen(entry.second.fd);
+}
+
+BackgroundSync::Spare BackgroundSync::takeSpare(const std::string &key, dev_t folderDevice,
+                                                ino_t folderInode)
+{
+    if (!ownedByThisProcess())
+        return Spare();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_spares.find(key);
+    if (found == m_spares.end())
+        return Spare();
+    Spare spare = found->second;
+    m_spares.erase(found);
+    if (spare.folderDevice != folderDevice || spare.folderInode != folderInode) {
+        // The folder was moved or replaced since: the spare would land in the wrong place.
+        m_toClose.push_back(spare.fd);
+        m_wake.notify_all();
+        return Spare();
+    }
+    return spare;
 }
 
 bool BackgroundSync::ownedByThisProcess() const
@@ -58,6 +83,13 @@ void BackgroundSync::savedFile(const std::string &key, int fileFd, int folderFd,
         m_toClose.push_back(slot.folderFd);
         slot = Pending{fileFd, folderFd};
         m_toClose.push_back(replacedFd);
+        // A spare only helps a file that is replaced, not one written in place.
+        if (folderFd >= 0) {
+            SpareWork &wanted = m_sparesWanted[key];
+            m_toClose.push_back(wanted.fileFd);
+            m_toClose.push_back(wanted.folderFd);
+            wanted = SpareWork{key, ::dup(fileFd), ::dup(folderFd)};
+        }
     }
     m_wake.notify_all();
 }
@@ -71,7 +103,9 @@ void BackgroundSync::flush()
         return;
     m_flushRequested = true;
     m_wake.notify_all();
-    m_idle.wait(lock, [this] { return !m_busy && m_pending.empty() && m_toClose.empty(); });
+    m_idle.wait(lock, [this] {
+        return !m_busy && m_pending.empty() && m_toClose.empty() && m_sparesWanted.empty();
+    });
 }
 
 void BackgroundSync::syncNow(std::vector<Pending> &work)
@@ -88,6 +122,55 @@ void BackgroundSync::syncNow(std::vector<Pending> &work)
     work.clear();
 }
 
+void BackgroundSync::prepareSpares(std::vector<SpareWork> &work)
+{
+    for (SpareWork &wanted : work) {
+        struct stat saved {};
+        struct stat folder {};
+        Spare spare;
+        if (::fstat(wanted.fileFd, &saved) == 0 && ::fstat(wanted.folderFd, &folder) == 0)
+            spare.fd = ::openat(wanted.folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (spare.fd >= 0) {
+            spare.folderDevice = folder.st_dev;
+            spare.folderInode = folder.st_ino;
+            spare.mode = saved.st_mode & 07777;
+            spare.owner = saved.st_uid;
+            spare.group = saved.st_gid;
+            // Filled with the saved text: the next version shares most of it, and the
+            // system now holds the pages that the next write will only overwrite.
+            loff_t from = 0;
+            off_t copied = 0;
+            while (copied < saved.st_size) {
+                const ssize_t done = ::copy_file_range(wanted.fileFd, &from, spare.fd, nullptr,
+                                                       size_t(saved.st_size - copied), 0);
+                if (done <= 0)
+                    break;
+                copied += done;
+            }
+            spare.size = copied;
+            const bool ready =
+                copied == saved.st_size &&
+                (saved.st_uid == ::geteuid() && saved.st_gid == ::getegid()
+                     ? true
+                     : ::fchown(spare.fd, saved.st_uid, saved.st_gid) == 0) &&
+                ::fchmod(spare.fd, spare.mode) == 0;
+            if (!ready) {
+                ::close(spare.fd);
+                spare.fd = -1;
+            }
+        }
+        closeIfOpen(wanted.fileFd);
+        closeIfOpen(wanted.folderFd);
+        if (spare.fd < 0)
+            continue; // no spare: the next save makes a new file, as without this
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Spare &slot = m_spares[wanted.key];
+        closeIfOpen(slot.fd);
+        slot = spare;
+    }
+    work.clear();
+}
+
 void BackgroundSync::run()
 {
     using Clock = std::chrono::steady_clock;
@@ -95,11 +178,18 @@ void BackgroundSync::run()
     auto lastSync = Clock::now() - interval;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_toClose.empty() || !m_pending.empty() || m_flushRequested; });
+        m_wake.wait(lock, [this] {
+            return m_stopping || !m_toClose.empty() || !m_pending.empty() ||
+                   !m_sparesWanted.empty() || m_flushRequested;
+        });
 
         // Replaced versions are closed at once: that frees their blocks, and nothing waits on it.
         std::vector<int> closing;
         closing.swap(m_toClose);
+        std::vector<SpareWork> spares;
+        for (auto &entry : m_sparesWanted)
+            spares.push_back(entry.second);
+        m_sparesWanted.clear();
         const bool syncDue = m_stopping || m_flushRequested || Clock::now() - lastSync >= interval;
         std::vector<Pending> syncing;
         if (syncDue) {
@@ -108,23 +198,32 @@ void BackgroundSync::run()
             m_pending.clear();
             m_flushRequested = false;
         }
+        const bool stopping = m_stopping;
         m_busy = true;
         lock.unlock();
         for (const int fd : closing)
             closeIfOpen(fd);
+        if (!stopping)
+            prepareSpares(spares);
+        for (const SpareWork &unused : spares) {
+            closeIfOpen(unused.fileFd);
+            closeIfOpen(unused.folderFd);
+        }
         if (!syncing.empty()) {
             lastSync = Clock::now();
             syncNow(syncing);
         }
         lock.lock();
         m_busy = false;
-        if (m_pending.empty() && m_toClose.empty()) {
+        if (m_pending.empty() && m_toClose.empty() && m_sparesWanted.empty()) {
             m_idle.notify_all();
             if (m_stopping)
                 return;
         }
         if (!syncDue && !m_pending.empty() && m_toClose.empty() && !m_stopping && !m_flushRequested)
-            m_wake.wait_until(lock, lastSync + interval,
-                              [this] { return m_stopping || m_flushRequested || !m_toClose.empty(); });
+            m_wake.wait_until(lock, lastSync + interval, [this] {
+                return m_stopping || m_flushRequested || !m_toClose.empty() ||
+                       !m_sparesWanted.empty();
+            });
     }
 }

@@ -21,8 +21,13 @@
  * - the replaced versions are closed at once: the last close of a replaced file is when the
  *   system frees its blocks, which for a long chapter costs as much as writing it.
  *
+ * - a spare file for the next save of the same file is made ready: an unnamed file in the
+ *   same folder (O_TMPFILE), with the saved file's permissions, already as long as the saved
+ *   text. Writing the next version into it only overwrites memory the system already holds,
+ *   where a new file would have to be given all of it on the typing path.
+ *
  * Descriptors handed over belong to this object from then on. In a process forked from the
- * one that started the thread, the work is done at once instead.
+ * one that started the thread, the work is done at once instead and no spare is made.
  */
 class BackgroundSync
 {
@@ -46,15 +51,40 @@ public:
     /** Returns once every save handed over so far is on the disk and every replaced file closed. */
     void flush();
 
+    /** A spare file made ready for the next save of key, and what it was made like. */
+    struct Spare
+    {
+        int fd = -1;
+        dev_t folderDevice = 0;
+        ino_t folderInode = 0;
+        mode_t mode = 0;
+        uid_t owner = 0;
+        gid_t group = 0;
+        off_t size = 0;
+    };
+
+    /**
+     * Takes the spare made ready for key, when there is one in the given folder (fd -1
+     * otherwise). The caller owns its descriptor.
+     */
+    Spare takeSpare(const std::string &key, dev_t folderDevice, ino_t folderInode);
+
 private:
     struct Pending
     {
         int fileFd = -1;
         int folderFd = -1;
     };
+    struct SpareWork
+    {
+        std::string key;
+        int fileFd = -1;
+        int folderFd = -1;
+    };
 
     void run();
     void syncNow(std::vector<Pending> &work);
+    void prepareSpares(std::vector<SpareWork> &work);
     bool ownedByThisProcess() const;
 
     SyncFunction m_sync;
@@ -65,6 +95,8 @@ private:
     std::condition_variable m_idle;
     std::map<std::string, Pending> m_pending;
     std::vector<int> m_toClose;
+    std::map<std::string, SpareWork> m_sparesWanted;
+    std::map<std::string, Spare> m_spares;
     bool m_busy = false;
     bool m_flushRequested = false;
     bool m_stopping = false;

@@ -147,15 +147,22 @@ void removeLeftovers(int folderFd, const QByteArray &prefix)
     ::closedir(folder);
 }
 
+// A name nobody can guess: the prefix and eight random letters or digits.
+QByteArray freshName(const QByteArray &prefix)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = prefix;
+    for (int i = 0; i < 8; ++i)
+        name.append(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+    return name;
+}
+
 // A fresh file in the folder, created exclusively (an existing name or link is never
 // opened or followed) and with no more permission than mode from the start.
 FileDescriptor createFresh(int folderFd, const QByteArray &prefix, mode_t mode, QByteArray &name)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int round = 0; round < 16; ++round) {
-        name = prefix;
-        for (int i = 0; i < 8; ++i)
-            name.append(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+        name = freshName(prefix);
         FileDescriptor fd(::openat(folderFd, name.constData(),
                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
         if (fd.get() >= 0 || errno != EEXIST)
@@ -193,6 +200,60 @@ bool mayGiveOwner(const struct stat &info)
     return ::geteuid() == 0 || (info.st_uid == ::geteuid() && info.st_gid == ::getegid());
 }
 
+// Writes the new version into the spare made ready after the last save, names it and renames
+// it over the target; false, with nothing changed, when no spare is ready or it cannot be used.
+bool replaceThroughSpare(int folderFd, const Place &place, const QByteArray &prefix,
+                         Target &target, QByteArrayView bytes, BackgroundSync &sync,
+                         const std::string &key)
+{
+    struct stat folderInfo {};
+    if (::fstat(folderFd, &folderInfo) != 0)
+        return false;
+    BackgroundSync::Spare made = sync.takeSpare(key, folderInfo.st_dev, folderInfo.st_ino);
+    FileDescriptor spare(made.fd);
+    if (spare.get() < 0)
+        return false;
+    const struct stat &info = target.info;
+    if ((made.owner != info.st_uid || made.group != info.st_gid) &&
+        ::fchown(spare.get(), info.st_uid, info.st_gid) != 0)
+        return false;
+    if (made.mode != (info.st_mode & 07777) && ::fchmod(spare.get(), info.st_mode & 07777) != 0)
+        return false;
+    // The spare is nameless until it is complete: a kill before the link leaves nothing.
+    if (const int error = writeAllAt(spare.get(), bytes.data(), bytes.size(), 0))
+        failWrite(error);
+    if (made.size > bytes.size() && ::ftruncate(spare.get(), off_t(bytes.size())) != 0)
+        failWrite(errno);
+
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(spare.get());
+    QByteArray name;
+    bool linked = false;
+    for (int round = 0; round < 16 && !linked; ++round) {
+        name = freshName(prefix);
+        // A link never replaces an existing name, so nothing planted there is followed.
+        linked = ::linkat(AT_FDCWD, procPath.constData(), folderFd, name.constData(),
+                          AT_SYMLINK_FOLLOW) == 0;
+        if (!linked && errno != EEXIST)
+            return false; // no /proc, or a file system that cannot: make a new file instead
+    }
+    if (!linked)
+        return false;
+    FileDescriptor forSync(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (::close(spare.release()) != 0) {
+        const int error = errno;
+        ::unlinkat(folderFd, name.constData(), 0);
+        failWrite(error);
+    }
+    if (::renameat(folderFd, name.constData(), folderFd, place.name.constData()) != 0) {
+        const int error = errno;
+        ::unlinkat(folderFd, name.constData(), 0);
+        failOpen(error);
+    }
+    ::flock(target.fd.get(), LOCK_UN);
+    sync.savedFile(key, forSync.release(), ::dup(folderFd), target.fd.release());
+    return true;
+}
+
 } // namespace
 
 QByteArray replacementPrefix(const QByteArray &base)
@@ -218,14 +279,18 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
         if (folder.get() < 0)
             failOpen(errno);
         const QByteArray prefix = replacementPrefix(place.name);
+        const std::string key = path.toStdString();
         removeLeftovers(folder.get(), prefix);
 
         const mode_t mode = target.exists ? target.info.st_mode & 07777 : 0666;
-        QByteArray freshName;
-        FileDescriptor fresh = createFresh(folder.get(), prefix, mode, freshName);
+        QByteArray temporaryName;
+        if (target.exists &&
+            replaceThroughSpare(folder.get(), place, prefix, target, bytes, sync, key))
+            return;
+        FileDescriptor fresh = createFresh(folder.get(), prefix, mode, temporaryName);
         if (fresh.get() >= 0) {
             const auto discard = [&](int error) {
-                ::unlinkat(folder.get(), freshName.constData(), 0);
+                ::unlinkat(folder.get(), temporaryName.constData(), 0);
                 failWrite(error);
             };
             if (target.exists) {
@@ -246,22 +311,21 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
                 discard(error);
             // Some file systems report a failed write only when the file is closed. The sync
             // gets a read-only descriptor of its own, so the write is over when this one closes.
-            FileDescriptor forSync(::openat(folder.get(), freshName.constData(),
+            FileDescriptor forSync(::openat(folder.get(), temporaryName.constData(),
                                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
             if (::close(fresh.release()) != 0)
                 discard(errno);
-            if (::renameat(folder.get(), freshName.constData(), folder.get(),
+            if (::renameat(folder.get(), temporaryName.constData(), folder.get(),
                            place.name.constData()) != 0) {
                 const int error = errno;
-                ::unlinkat(folder.get(), freshName.constData(), 0);
+                ::unlinkat(folder.get(), temporaryName.constData(), 0);
                 failOpen(error);
             }
             // The replaced version is closed off the typing path; its lock must go now, as a
             // lock of our own would fail the next save of a file written in place.
             if (target.exists)
                 ::flock(target.fd.get(), LOCK_UN);
-            sync.savedFile(path.toStdString(), forSync.release(), folder.release(),
-                           target.fd.release());
+            sync.savedFile(key, forSync.release(), folder.release(), target.fd.release());
             return;
         }
         // A folder that lets us write its files but not create new ones: write in place.

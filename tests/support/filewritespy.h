@@ -12,7 +12,7 @@
 
 // Counts the saves of the files of a folder, however fast they follow each other: a file
 // written in place is opened for writing and closed again, a replaced one has a new version
-// renamed over it (the hidden file it was written to first is not counted). The kernel queues the events while the
+// renamed over it (the hidden or nameless file it was written to first is not counted). The kernel queues the events while the
 // code under test runs; takeWrites() collects them afterwards.
 class FileWriteSpy
 {
@@ -42,7 +42,8 @@ public:
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
                 const QString name = QFile::decodeName(event->len ? event->name : "");
                 if ((event->mask & IN_MOVED_TO) ||
-                    ((event->mask & IN_CLOSE_WRITE) && !name.startsWith(QLatin1Char('.'))))
+                    ((event->mask & IN_CLOSE_WRITE) && !name.startsWith(QLatin1Char('.')) &&
+                     !name.startsWith(QLatin1Char('#'))))
                     names << name;
                 at += ssize_t(sizeof(inotify_event) + event->len);
             }
