@@ -42,8 +42,8 @@ int main(int argc, char *argv[])
     // there is no such question: Qt waits a second at most for a holder that does not hand its
     // text over, and then reads the clipboard as empty.
     X11ClipboardOwnerCheck x11Owner;
-    SystemClipboard clipboard(
-        QGuiApplication::platformName() == QLatin1String("xcb") ? &x11Owner : nullptr);
+    SystemClipboard clipboard(QGuiApplication::platformName() == QLatin1String("xcb") ? &x11Owner
+                                                                                      : nullptr);
     TForm1 form(failures, urlOpener, clipboard, StartUp(registry));
     form.show();
     return QApplication::exec();

@@ -13,10 +13,12 @@ namespace {
 // The X library hands out replies and events in memory of its own, given back with free().
 struct FreeReply
 {
-    void operator()(void *reply) const { std::free(reply); } // NOLINT(cppcoreguidelines-no-malloc)
+    void operator()(void *reply) const
+    {
+        std::free(reply); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
+    }
 };
-template<typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 struct Disconnect
 {
@@ -45,9 +47,7 @@ xcb_window_t rootOf(xcb_connection_t *connection, int screenNumber)
 
 } // namespace
 
-X11ClipboardOwnerCheck::X11ClipboardOwnerCheck(std::chrono::milliseconds limit) : m_limit(limit)
-{
-}
+X11ClipboardOwnerCheck::X11ClipboardOwnerCheck(std::chrono::milliseconds limit) : m_limit(limit) {}
 
 bool X11ClipboardOwnerCheck::ownerIsSilent()
 {
@@ -67,8 +67,8 @@ bool X11ClipboardOwnerCheck::ownerIsSilent()
     const xcb_atom_t targets = atomOf(c, targetsCookie);
     const xcb_atom_t property = atomOf(c, propertyCookie);
     const xcb_window_t root = rootOf(c, screenNumber);
-    if (clipboard == XCB_ATOM_NONE || targets == XCB_ATOM_NONE || property == XCB_ATOM_NONE
-        || root == XCB_WINDOW_NONE)
+    if (clipboard == XCB_ATOM_NONE || targets == XCB_ATOM_NONE || property == XCB_ATOM_NONE ||
+        root == XCB_WINDOW_NONE)
         return false;
 
     const Reply<xcb_get_selection_owner_reply_t> owner(

@@ -25,7 +25,8 @@ int main()
     if (!atom)
         return 1;
     const xcb_atom_t clipboard = atom->atom;
-    std::free(atom); // NOLINT(cppcoreguidelines-no-malloc): the X library's reply
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): X's reply
+    std::free(atom);
 
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
@@ -34,7 +35,8 @@ int main()
     xcb_get_selection_owner_reply_t *owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
     const bool holding = owner && owner->owner == window;
-    std::free(owner); // NOLINT(cppcoreguidelines-no-malloc): the X library's reply
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): X's reply
+    std::free(owner);
     if (!holding) {
         std::fputs("silentclipboardowner: the server gave the clipboard to no one\n", stderr);
         return 1;
@@ -43,8 +45,10 @@ int main()
     std::fflush(stdout);
     // Requests are taken off the connection and dropped unanswered; reading them is what
     // lets the holder notice the server going away and end with it.
-    while (xcb_generic_event_t *event = xcb_wait_for_event(c))
-        std::free(event); // NOLINT(cppcoreguidelines-no-malloc): the X library's event
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): X's event
+        std::free(event);
+    }
     xcb_disconnect(c);
     return 0;
 }

@@ -307,9 +307,8 @@ private Q_SLOTS:
         // What the clipboard holds, emptied again for the next copy to fill.
         const auto placed = [] {
             const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-            const auto held = data ? qMakePair(data->formats(),
-                                               data->data(QStringLiteral("text/plain")))
-                                   : qMakePair(QStringList(), QByteArray());
+            auto held = data ? qMakePair(data->formats(), data->data(QStringLiteral("text/plain")))
+                             : qMakePair(QStringList(), QByteArray());
             QGuiApplication::clipboard()->clear();
             return held;
         };
