@@ -4,6 +4,7 @@
 #include "platform/applicationtitle.h"
 #include "platform/desktopurlopener.h"
 #include "platform/memorytuning.h"
+#include "platform/x11clipboardownercheck.h"
 #include "ui/messageboxfailuredisplay.h"
 #include "ui/systemclipboard.h"
 #include "ui/tform1.h"
@@ -37,7 +38,12 @@ int main(int argc, char *argv[])
     registerBrowserServer(registry, urlOpener);
 
     MessageBoxFailureDisplay failures;
-    SystemClipboard clipboard;
+    // Only an X11 clipboard's holder can be asked before its text is read. Under Wayland
+    // there is no such question: Qt waits a second at most for a holder that does not hand its
+    // text over, and then reads the clipboard as empty.
+    X11ClipboardOwnerCheck x11Owner;
+    SystemClipboard clipboard(QGuiApplication::platformName() == QLatin1String("xcb") ? &x11Owner
+                                                                                      : nullptr);
     TForm1 form(failures, urlOpener, clipboard, StartUp(registry));
     form.show();
     return QApplication::exec();

@@ -10,6 +10,8 @@ packages=(
   xvfb xauth xdotool x11-utils xclip imagemagick
   fonts-wqy-microhei
   clang-14 libclang-rt-14-dev clang-tidy cppcheck
+  libxcb1-dev
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 
 missing=()

@@ -1,11 +1,18 @@
 #include "ui/systemclipboard.h"
 
 #include "chapters/codepage.h"
+#include "platform/clipboardownercheck.h"
 #include "platform/failure.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+namespace {
+const QString CannotOpen = QStringLiteral("Cannot open clipboard");
+}
+
+SystemClipboard::SystemClipboard(ClipboardOwnerCheck *ownerCheck) : m_ownerCheck(ownerCheck) {}
 
 QClipboard &SystemClipboard::open()
 {
@@ -15,23 +22,35 @@ QClipboard &SystemClipboard::open()
                                 ? QGuiApplication::clipboard()
                                 : nullptr;
     if (!clipboard)
-        throw Failure(QStringLiteral("Cannot open clipboard"));
+        throw Failure(CannotOpen);
     return *clipboard;
+}
+
+QMimeData *SystemClipboard::plainTextData(const QByteArray &bytes)
+{
+    // A fresh holder with text alone: no rich text, HTML or Markdown forms, which would carry
+    // the editor's paragraphs in other line breaks than the text.
+    auto *data = new QMimeData; // NOLINT(cppcoreguidelines-owning-memory)
+    data->setText(CodePage::decode(bytes));
+    return data;
 }
 
 void SystemClipboard::putText(const QByteArray &bytes)
 {
     QClipboard &clipboard = open();
-    // A fresh holder with text alone: whatever forms the clipboard held before are dropped.
-    // The clipboard takes the holder over and deletes it when the next one is placed.
-    auto *data = new QMimeData; // NOLINT(cppcoreguidelines-owning-memory)
-    data->setText(CodePage::decode(bytes));
-    clipboard.setMimeData(data);
+    // Whatever forms the clipboard held before are dropped. The clipboard takes the holder
+    // over and deletes it when the next one is placed.
+    clipboard.setMimeData(plainTextData(bytes));
 }
 
 QByteArray SystemClipboard::getText()
 {
-    const QMimeData *data = open().mimeData();
+    QClipboard &clipboard = open();
+    // Our own content is at hand without asking anyone, and asking ourselves would wait for
+    // an answer this thread gives only after the wait.
+    if (m_ownerCheck && !clipboard.ownsClipboard() && m_ownerCheck->ownerIsSilent())
+        throw Failure(CannotOpen);
+    const QMimeData *data = clipboard.mimeData();
     if (!data || !data->hasText())
         return QByteArray();
     QString text = data->text();

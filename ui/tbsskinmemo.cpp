@@ -7,6 +7,7 @@
 #include "skin/skinobject.h"
 #include "ui/documentbytes.h"
 #include "ui/skinpopupmenu.h"
+#include "ui/systemclipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -228,6 +229,13 @@ std::unique_ptr<QMenu> TbsSkinMemo::createContextMenu()
     menu->addAction(QStringLiteral("选择所有"), this, &QPlainTextEdit::selectAll)
         ->setEnabled(!allSelected);
     return menu;
+}
+
+QMimeData *TbsSkinMemo::createMimeDataFromSelection() const
+{
+    // The selection's bytes, as the Copy command takes them: the editor's rich text forms
+    // would hand other programs its paragraphs instead of the chapter's lines.
+    return SystemClipboard::plainTextData(CodePage::encode(textCursor().selectedText()));
 }
 
 void TbsSkinMemo::deleteSelection()

@@ -65,6 +65,11 @@ Q_SIGNALS:
 
 protected:
     void applySkin() override;
+    /**
+     * What the editor's own copy, cut and drag hand to other programs: the selected text as
+     * plain text alone, in the very form the Copy command places (SystemClipboard).
+     */
+    QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

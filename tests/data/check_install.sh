@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks that the program, its icon at every
-# size, its desktop entry and its metainfo land where desktops look for them.
+# size, its desktop entry, its metainfo, its manual page and its copyright notice and change
+# log land where desktops and Debian's tools look for them.
 # Usage: check_install.sh <build folder> <application id> <version>
 set -euo pipefail
 build=$1 id=$2 version=$3
@@ -25,6 +26,17 @@ metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$metainfo" ] || fail "no metainfo"
 grep -q "<id>$id</id>" "$metainfo" || fail "metainfo has another id"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo lacks release $version"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop entry does not validate"
+fi
+man="$prefix/share/man/man1/qinghe-novel.1.gz"
+gzip -t "$man" 2>/dev/null || fail "no compressed manual page"
+zcat "$man" | grep -q '^\.TH QINGHE-NOVEL 1' || fail "manual page has another title"
+doc="$prefix/share/doc/qinghe-novel"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$doc/copyright" || fail "no copyright notice"
+zcat "$doc/changelog.gz" | head -n 1 | grep -q "^qinghe-novel ($version) " \
+    || fail "change log does not start with version $version"
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo does not validate"
 fi

@@ -310,6 +310,48 @@ private Q_SLOTS:
         QVERIFY(m_failures.shown.isEmpty());
     }
 
+    // Other programs get one and the same plain text from Select All, from the editor's own
+    // copy (Ctrl+C, its context menu) and from Copy: LF breaks, no rich text beside it.
+    void everyCopyGivesTheSamePlainText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("two lines") << QByteArray("abc\r\ndef") << QByteArray("abc\ndef");
+        QTest::newRow("chinese, empty line, break at the end")
+            << QByteArray("\xb5\xda\xd2\xbb\r\n\r\nx\r\n")
+            << QByteArray("\xe7\xac\xac\xe4\xb8\x80\n\nx\n");
+        QTest::newRow("spaces kept") << QByteArray("a  b \r\n c") << QByteArray("a  b \n c");
+        // A byte that forms no character reaches other programs as a question mark.
+        QTest::newRow("byte forming no character") << QByteArray("a\xff") << QByteArray("a?");
+    }
+    void everyCopyGivesTheSamePlainText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, utf8);
+        SystemClipboard desktop;
+        ChapterDirFixture::write(chapterFilePath(1), text);
+        TForm1 form(m_failures, m_opener, desktop,
+                    [](TForm1 &window) { window.chapters().OpenFirstChapter(); });
+        form.show();
+        // What the clipboard holds, emptied again for the next copy to fill.
+        const auto placed = [] {
+            const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+            auto held = data ? qMakePair(data->formats(), data->data(QStringLiteral("text/plain")))
+                             : qMakePair(QStringList(), QByteArray());
+            QGuiApplication::clipboard()->clear();
+            return held;
+        };
+        const QStringList plainOnly{QStringLiteral("text/plain")};
+
+        QTest::mouseClick(form.bsSkinButton3, Qt::LeftButton);
+        QCOMPARE(placed(), qMakePair(plainOnly, utf8));
+        QTest::keyClick(form.Memo1, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(placed(), qMakePair(plainOnly, utf8));
+        QTest::mouseClick(form.bsSkinButton4, Qt::LeftButton);
+        QCOMPARE(placed(), qMakePair(plainOnly, utf8));
+        QVERIFY(m_failures.shown.isEmpty());
+    }
+
     void heldClipboardFails_data()
     {
         QTest::addColumn<bool>("paste");

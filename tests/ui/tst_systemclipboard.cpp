@@ -1,3 +1,4 @@
+#include "platform/clipboardownercheck.h"
 #include "platform/failure.h"
 #include "ui/systemclipboard.h"
 
@@ -6,6 +7,22 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
+
+#include <memory>
+
+// An owner check with a fixed finding, counting how often it was asked.
+class FakeOwnerCheck : public ClipboardOwnerCheck
+{
+public:
+    bool silent = false;
+    int checks = 0;
+
+    bool ownerIsSilent() override
+    {
+        ++checks;
+        return silent;
+    }
+};
 
 // The desktop's clipboard as other programs meet it: ordinary Unicode text with LF breaks.
 class TestSystemClipboard : public QObject
@@ -50,6 +67,48 @@ private Q_SLOTS:
         SystemClipboard().putText(QByteArray("new"));
         QCOMPARE(desktop().mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
         QCOMPARE(desktop().mimeData()->text(), QStringLiteral("new"));
+    }
+
+    // A holder that does not answer is a clipboard that cannot be opened: the read stops
+    // before Qt is asked, which would wait for the holder and then find nothing.
+    void getFailsWhileTheHolderIsSilent()
+    {
+        desktop().setText(QStringLiteral("held"));
+        FakeOwnerCheck owner;
+        owner.silent = true;
+        SystemClipboard clipboard(&owner);
+        try {
+            clipboard.getText();
+            QFAIL("no failure");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.message(), QStringLiteral("Cannot open clipboard"));
+        }
+        QCOMPARE(owner.checks, 1);
+        QCOMPARE(desktop().text(), QStringLiteral("held"));
+    }
+
+    // A holder that answers, or none at all, leaves the read to Qt; placing text asks nobody,
+    // since taking the clipboard over needs no answer from its holder.
+    void answeringHolderIsRead()
+    {
+        desktop().setText(QStringLiteral("a\nb"));
+        FakeOwnerCheck owner;
+        SystemClipboard clipboard(&owner);
+        QCOMPARE(clipboard.getText(), QByteArray("a\r\nb"));
+        QCOMPARE(owner.checks, 1);
+        owner.silent = true;
+        clipboard.putText(QByteArray("new"));
+        QCOMPARE(owner.checks, 1);
+        QCOMPARE(desktop().text(), QStringLiteral("new"));
+    }
+
+    // The form shared by the Copy command and the editor's own copy: plain text alone.
+    void plainTextDataHoldsTextAlone()
+    {
+        const std::unique_ptr<QMimeData> data(
+            SystemClipboard::plainTextData(QByteArray("\xb5\xda\r\nx\r\n")));
+        QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
+        QCOMPARE(data->data(QStringLiteral("text/plain")), QByteArray("\xe7\xac\xac\nx\n"));
     }
 
     void getTakesOtherProgramsText_data()

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The clipboard against other X programs: Select All, the editor's own copy and the Copy
+# command all hand over the same plain text and nothing else; Paste while another program
+# holds the clipboard without answering fails at once and leaves the chapter alone.
+# Usage: e2e_clipboard.sh <program> <silent clipboard holder>
+APP=$1
+HOLDER=$2
+source "$(dirname "$0")/lib.sh"
+
+hex() { od -An -tx1 -v; }
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+put_clipboard() {
+    printf "$1" | xclip -selection clipboard >/dev/null 2>&1
+    expect_clipboard "$1"
+}
+
+# Waits until the clipboard, read as another program reads it, holds exactly those bytes.
+expect_clipboard() {
+    local expected actual=""
+    expected=$(printf "$1" | hex)
+    for _ in $(seq 1 100); do
+        actual=$(xclip -o -selection clipboard 2>/dev/null | hex || true)
+        [ "$actual" = "$expected" ] && return 0
+        sleep 0.05
+    done
+    echo "expected: $expected" >&2
+    echo "actual:   $actual" >&2
+    fail "the clipboard does not hold what was expected ($2)"
+}
+
+# The clipboard offers plain text in the X11 text forms, and no rich text, HTML or Markdown.
+expect_plain_text_only() {
+    local targets
+    targets=$(xclip -o -selection clipboard -t TARGETS 2>/dev/null || true)
+    grep -qx UTF8_STRING <<<"$targets" || fail "$1 offers no UTF-8 text: $targets"
+    grep -qx text/plain <<<"$targets" || fail "$1 offers no text/plain: $targets"
+    if grep -qiE 'html|markdown|opendocument|rich' <<<"$targets"; then
+        fail "$1 offers more than plain text: $(tr '\n' ' ' <<<"$targets")"
+    fi
+}
+
+# The first visible window captioned with the program's title other than the main window.
+failure_box() {
+    xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | grep -vx "$WINDOW" \
+        | head -n 1 || true
+}
+
+modified() { stat -c %y "$E2E_WORK/novel/01.chr"; }
+
+start_xvfb
+start_app
+expect_file novel/01.chr ''
+
+SELECT_ALL="61 204"
+COPY="61 238"
+PASTE="61 273"
+
+click_at 400 200
+xdotool type --delay 30 "abc"
+xdotool key Return
+xdotool type --delay 30 "第一"
+expect_file novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb'
+TEXT='abc\n第一'
+
+# Between the steps another program takes the clipboard, so each check sees a fresh copy.
+put_clipboard 'other'
+click_at $SELECT_ALL
+expect_clipboard "$TEXT" "Select All"
+expect_plain_text_only "Select All"
+
+put_clipboard 'other'
+xdotool key ctrl+a ctrl+c
+expect_clipboard "$TEXT" "the editor's own copy"
+expect_plain_text_only "the editor's own copy"
+
+put_clipboard 'other'
+click_at $COPY
+expect_clipboard "$TEXT" "Copy"
+expect_plain_text_only "Copy"
+
+# A holder that never answers: Paste fails with its box well before Qt's own five-second wait
+# would end, inserting and saving nothing.
+"$HOLDER" > "$E2E_TMP/holder.out" &
+HOLDER_PID=$!
+for _ in $(seq 1 100); do grep -q holding "$E2E_TMP/holder.out" && break; sleep 0.05; done
+grep -q holding "$E2E_TMP/holder.out" || fail "the silent holder did not take the clipboard"
+before=$(modified)
+xdotool mousemove --window "$WINDOW" $(( 61 + CLIENT_LEFT )) $(( 273 + CLIENT_TOP ))
+start=$(now_ms)
+xdotool click 1
+box=""
+while [ $(( $(now_ms) - start )) -lt 8000 ]; do
+    box=$(failure_box)
+    [ -n "$box" ] && break
+    sleep 0.02
+done
+elapsed=$(( $(now_ms) - start ))
+[ -n "$box" ] || fail "no failure box within 8 s of Paste"
+echo "Paste with a silent clipboard holder: failure box after $elapsed ms"
+[ "$elapsed" -lt 2000 ] || fail "the failure box took $elapsed ms"
+xdotool windowfocus "$box" key Return
+for _ in $(seq 1 100); do [ -z "$(failure_box)" ] && break; sleep 0.05; done
+[ -z "$(failure_box)" ] || fail "the failure box did not close"
+sleep 0.3
+expect_file novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb'
+[ "$(modified)" = "$before" ] || fail "the failed Paste wrote the chapter file"
+
+# With the holder gone nobody holds the clipboard: Paste adds only a line break, at once.
+kill "$HOLDER_PID"
+wait "$HOLDER_PID" 2>/dev/null || true
+click_at $PASTE
+expect_file novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb\r\n'
+[ -z "$(failure_box)" ] || fail "Paste of an empty clipboard failed"
+echo "e2e_clipboard: passed"
