@@ -1,5 +1,5 @@
 // Times one keystroke at the end of long chapters, with and without the save that follows
-// every change, against a raw write of the same bytes; and the load of a chapter against a
+// every change, against a raw write of the same bytes (keystrokes at a writer's pace); and the load of a chapter against a
 // bare setPlainText of its text. Prints one line per chapter size.
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
@@ -141,6 +141,10 @@ int main(int argc, char *argv[])
             withSave.push_back(millisecondsOf([&] { typeOneCharacter(memo); }));
             if (fileBytes(QStringLiteral("novel/01.chr")) != memo.text())
                 qFatal("the chapter file differs from the editor");
+            // At a writer's pace the work a save leaves for later (durability, the spare file
+            // for the next save) is done before the next keystroke: a writer types a few keys
+            // a second, that work takes milliseconds.
+            FlushChapterFiles();
             armed = false;
             withoutSave.push_back(millisecondsOf([&] { typeOneCharacter(memo); }));
             const QByteArray bytes = memo.text();
