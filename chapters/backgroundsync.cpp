@@ -1,12 +1,29 @@
 #include "chapters/backgroundsync.h"
 
+#include <QtGlobal>
+
+#include <atomic>
 #include <chrono>
+
+#include <pthread.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<int> forkCount{0};
+
+// Counts the forks of which this process is the child.
+int forksSeen()
+{
+    static const bool registered = [] {
+        return ::pthread_atfork(nullptr, nullptr, [] { ++forkCount; }) == 0;
+    }();
+    Q_UNUSED(registered);
+    return forkCount.load();
+}
 
 void closeIfOpen(int fd)
 {
@@ -18,7 +35,7 @@ void closeIfOpen(int fd)
 
 BackgroundSync::BackgroundSync(SyncFunction sync, int intervalMilliseconds)
     : m_sync(sync ? std::move(sync) : SyncFunction([](int fd) { ::fsync(fd); })),
-      m_intervalMs(intervalMilliseconds), m_owner(::getpid())
+      m_intervalMs(intervalMilliseconds), m_forks(forksSeen())
 {
 }
 
@@ -60,7 +77,8 @@ BackgroundSync::Spare BackgroundSync::takeSpare(const std::string &key, dev_t fo
 
 bool BackgroundSync::ownedByThisProcess() const
 {
-    return ::getpid() == m_owner;
+    // Asked on every save: the fork count is a memory read where getpid() is a system call.
+    return forksSeen() == m_forks;
 }
 
 void BackgroundSync::savedFile(const std::string &key, int fileFd, int folderFd, int replacedFd)

@@ -89,7 +89,7 @@ private:
 
     SyncFunction m_sync;
     const int m_intervalMs;
-    const pid_t m_owner;
+    const int m_forks;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;

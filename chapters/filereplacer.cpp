@@ -56,6 +56,7 @@ struct Target
     FileDescriptor fd;
     struct stat info {};
     bool exists = false;
+    bool isLink = false;
 };
 
 Target openAndLock(const QByteArray &path)
@@ -65,8 +66,12 @@ Target openAndLock(const QByteArray &path)
     for (int round = 0; round < 8; ++round) {
         Target target;
         struct stat entry {};
+        const bool listed = ::lstat(path.constData(), &entry) == 0;
+        target.isLink = listed && S_ISLNK(entry.st_mode);
+        if (target.isLink && ::stat(path.constData(), &entry) != 0)
+            entry.st_mode = S_IFREG; // a link to nothing yet: its file is created below
         // A pipe would block the open and a device may act on it: neither is opened at all.
-        if (::stat(path.constData(), &entry) == 0 && isSpecial(entry.st_mode))
+        if (listed && isSpecial(entry.st_mode))
             failOpen(EINVAL);
         // Read-only: the lock and the checks need no more, and a replaced version then closes
         // without looking like a write of the chapter to those who watch the folder.
@@ -107,11 +112,10 @@ struct Place
     QByteArray name;
 };
 
-Place placeOf(const QByteArray &path, bool exists)
+Place placeOf(const QByteArray &path, const Target &target)
 {
     QByteArray resolved = path;
-    struct stat link {};
-    if (exists && ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (target.exists && target.isLink) {
         char buffer[PATH_MAX];
         if (::realpath(path.constData(), buffer))
             resolved = QByteArray(buffer);
@@ -127,33 +131,38 @@ Place placeOf(const QByteArray &path, bool exists)
 // by this program is using them.
 void removeLeftovers(int folderFd, const QByteArray &prefix)
 {
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0)
+    // Read straight from the folder's descriptor: a save is made of few system calls, and a
+    // directory stream would add five of its own.
+    if (::lseek(folderFd, 0, SEEK_SET) != 0)
         return;
-    DIR *folder = ::fdopendir(listFd);
-    if (!folder) {
-        ::close(listFd);
-        return;
+    alignas(dirent64) char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::getdents64(folderFd, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (ssize_t at = 0; at < got;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            if (::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0)
+                continue;
+            struct stat info {};
+            if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+                ::unlinkat(folderFd, entry->d_name, 0);
+        }
     }
-    ::rewinddir(folder);
-    while (const dirent *entry = ::readdir(folder)) {
-        if (::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0)
-            continue;
-        struct stat info {};
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-            ::unlinkat(folderFd, entry->d_name, 0);
-    }
-    ::closedir(folder);
 }
 
 // A name nobody can guess: the prefix and eight random letters or digits.
 QByteArray freshName(const QByteArray &prefix)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr quint64 base = sizeof letters - 1;
+    // One draw from the system's generator (one system call) gives all eight.
+    quint64 random = QRandomGenerator::system()->generate64();
     QByteArray name = prefix;
-    for (int i = 0; i < 8; ++i)
-        name.append(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+    for (int i = 0; i < 8; ++i, random /= base)
+        name.append(letters[random % base]);
     return name;
 }
 
@@ -274,7 +283,7 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
         target.exists && (target.info.st_nlink > 1 || !mayGiveOwner(target.info));
 
     if (!inPlace) {
-        const Place place = placeOf(path, target.exists);
+        const Place place = placeOf(path, target);
         FileDescriptor folder(::open(place.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.get() < 0)
             failOpen(errno);
