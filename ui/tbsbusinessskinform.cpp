@@ -7,6 +7,7 @@
 #include "ui/captionelision.h"
 #include "ui/createchild.h"
 #include "ui/framepolicy.h"
+#include "ui/x11windowmanager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,16 +166,17 @@ void TbsBusinessSkinForm::apply(const std::optional<QRect> &bounds)
         if (!announceState())
             m_form->setGeometry(*bounds);
     } else if (bounds) {
-        // With no window manager (a bare X server) the maximized state alone leaves the size
-        // as it was: the frame sets the bounds itself. Qt takes a change of a window's size as
-        // leaving the maximized state, so a maximized state is set after the bounds and a
-        // normal one before them.
-        const bool maximized = m_state.showsMaximized();
-        if (!maximized)
+        // The state goes first, so a window manager keeps the bounds from before maximizing
+        // for its own restore. It sizes a maximized window itself, and would take a size from
+        // the frame as the bounds to restore to. With none (a bare X server) the state alone
+        // leaves the size as it was: the frame sets the bounds itself. Qt takes that change
+        // of size as leaving the maximized state, so the state is set again; the window
+        // system has it already and is not asked twice.
+        announceState();
+        if (!(m_state.showsMaximized() && x11WindowManagerMaximizes())) {
+            m_form->setGeometry(*bounds);
             announceState();
-        m_form->setGeometry(*bounds);
-        if (maximized)
-            announceState();
+        }
     }
     update();
 }
