@@ -30,7 +30,10 @@ class TbsSkinData;
  * window, and keeps the window's contents margins equal to the frame, so the controls laid
  * out in contentsRect() keep the client area. The window's outer size is the client size
  * plus the frame; attaching the frame grows the window by the frame so the client size stays.
- * It acts on the window alone and runs none of its handlers.
+ * It acts on the window alone and runs none of its handlers. Its maximize sets the window's
+ * maximized state, so the window system knows it, and a maximize or restore the window system
+ * makes (a window manager, a compositor) becomes the frame's state as well; the smallest
+ * window is the window's minimum size.
  */
 class TbsBusinessSkinForm : public QWidget
 {
