@@ -5,6 +5,7 @@
 #include "platform/desktopurlopener.h"
 #include "platform/memorytuning.h"
 #include "platform/x11clipboardownercheck.h"
+#include "platform/sessionplatform.h"
 #include "ui/messageboxfailuredisplay.h"
 #include "ui/systemclipboard.h"
 #include "ui/tform1.h"
@@ -21,7 +22,16 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
     keepLargeTextBuffersResident();
 
+    // In a Wayland session the window runs through XWayland where there is one: a Wayland
+    // compositor lets no client place its own window, and the frame places, snaps and rolls up
+    // its window itself. A platform given on the command line (-platform) still wins.
+    const std::optional<QByteArray> platform = chooseQtPlatform(SessionEnvironment::current());
+    if (platform)
+        qputenv("QT_QPA_PLATFORM", *platform);
     QApplication application(argc, argv);
+    // Programs started from here (the browser) choose for themselves, as the session would.
+    if (platform)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("qinghe-novel"));
     QApplication::setApplicationVersion(QStringLiteral(QINGHE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(QINGHE_APP_ID));

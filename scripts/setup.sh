@@ -8,9 +8,11 @@ packages=(
   qt6-base-dev libgl-dev
   xdg-utils
   xvfb xauth xdotool x11-utils xclip imagemagick
+  libxcb1-dev
+  weston xwayland qt6-wayland
+  openbox wmctrl
   fonts-wqy-microhei
   clang-14 libclang-rt-14-dev clang-tidy cppcheck
-  libxcb1-dev
   dpkg-dev file lintian appstream desktop-file-utils
 )
 

@@ -33,6 +33,35 @@ bool isResizeZone(FrameZone zone)
     }
 }
 
+Qt::Edges resizeEdges(FrameZone zone)
+{
+    switch (zone) {
+    case FrameZone::Left:
+        return Qt::LeftEdge;
+    case FrameZone::Right:
+        return Qt::RightEdge;
+    case FrameZone::Top:
+        return Qt::TopEdge;
+    case FrameZone::Bottom:
+        return Qt::BottomEdge;
+    case FrameZone::TopLeft:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case FrameZone::TopRight:
+        return Qt::TopEdge | Qt::RightEdge;
+    case FrameZone::BottomLeft:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case FrameZone::BottomRight:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
+    }
+}
+
+bool opensSystemMenu(FrameZone zone)
+{
+    return zone == FrameZone::Caption || buttonAt(zone).has_value();
+}
+
 FrameLayout::FrameLayout(const FrameMetrics &metrics, QSize windowSize)
     : m_metrics(metrics), m_size(windowSize)
 {

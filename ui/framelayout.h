@@ -43,6 +43,19 @@ std::optional<FrameButton> buttonAt(FrameZone zone);
 bool isResizeZone(FrameZone zone);
 
 /**
+ * The window's edges a resize zone drags (none for any other zone), as the window system
+ * takes them for a resize it runs itself. Throws nothing.
+ */
+Qt::Edges resizeEdges(FrameZone zone);
+
+/**
+ * Whether a right click in a zone opens the system menu: anywhere on the caption bar, over
+ * its whole height and on its buttons, and on the borders beside and above it while they do
+ * not resize. Throws nothing.
+ */
+bool opensSystemMenu(FrameZone zone);
+
+/**
  * Where the frame's pieces lie in a window of a given outer size: the client area, the
  * caption bar, the caption's text area and the caption buttons, all in window coordinates.
  */

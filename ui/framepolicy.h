@@ -1,6 +1,8 @@
 #pragma once
 
-// Two decisions about the frame that depend on the system, kept here where they can be found.
+#include <QStringView>
+
+// The decisions about the frame that depend on the system, kept here where they can be found.
 
 /**
  * Whether the window fades in from transparent when it is shown. The fade belongs to the old
@@ -21,4 +23,15 @@ constexpr bool fadeInApplies()
 constexpr bool altF4Closes()
 {
     return true;
+}
+
+/**
+ * Whether the window system, not the program, places and sizes the window on the Qt platform
+ * of this name. A Wayland compositor gives no client its window's position and takes no
+ * position from it, so the frame hands moves and resizes to it and maximizes through the
+ * window's state. On X11 the frame places its window itself, window manager or not.
+ */
+inline bool windowSystemPlacesWindows(QStringView platformName)
+{
+    return platformName.startsWith(u"wayland");
 }

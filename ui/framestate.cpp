@@ -76,6 +76,20 @@ std::optional<QRect> FrameState::perform(FrameStep step, const QRect &bounds, co
     return std::nullopt;
 }
 
+void FrameState::followWindowSystem(bool maximized, const QRect &normalBounds)
+{
+    if (maximized == showsMaximized())
+        return;
+    // The same bookkeeping as the frame's own requests; their answers are for a window the
+    // frame places, and this one is placed already.
+    if (!maximized)
+        restore();
+    else if (m_rolledUpWhileMaximized)
+        unroll(normalBounds);
+    else
+        maximize(normalBounds, normalBounds);
+}
+
 QPoint FrameState::dragTo(const QRect &bounds, QPoint proposed, const QRect &workArea) const
 {
     if (!canMove())

@@ -31,6 +31,13 @@ public:
     /** The height an un-roll goes back to; set only while rolled up. */
     std::optional<int> unrolledHeight() const { return m_unrolledHeight; }
 
+    /**
+     * Whether the window is shown maximized, the state the window system is told and reports
+     * back: maximized and not rolled up while maximized, since a rolled-up bar does not fill
+     * the work area (a window manager would hold a maximized window at the work area's size).
+     */
+    bool showsMaximized() const { return m_maximized && !m_rolledUpWhileMaximized; }
+
     /** Whether a caption drag may move the window: not while maximized. */
     bool canMove() const { return !m_maximized; }
     /** Whether the edges resize the window: only when neither maximized nor rolled up. */
@@ -71,6 +78,18 @@ public:
 
     /** Runs the request a step names (see maximize, restore, unroll). Throws nothing. */
     std::optional<QRect> perform(FrameStep step, const QRect &bounds, const QRect &workArea);
+
+    /**
+     * Takes over a maximize or restore that the window system made (the window manager, its
+     * keyboard shortcut, a tiling layout, another program), given whether it now shows the
+     * window maximized. A report that matches showsMaximized() changes nothing: that is how
+     * the frame's own requests come back. Otherwise the state becomes what maximize() or
+     * restore() would leave, with `normalBounds` (the window's last bounds in the normal
+     * state) remembered for a later restore; a bar rolled up while maximized that the window
+     * system maximizes is un-rolled. The window system has placed the window already, so
+     * nothing is answered. Throws nothing.
+     */
+    void followWindowSystem(bool maximized, const QRect &normalBounds);
 
     /**
      * Where a caption drag puts a window of the given bounds for the proposed top-left

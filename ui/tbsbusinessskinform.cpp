@@ -7,6 +7,7 @@
 #include "ui/captionelision.h"
 #include "ui/createchild.h"
 #include "ui/framepolicy.h"
+#include "ui/x11windowmanager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyleOptionMenuItem>
+#include <QWindow>
 
 namespace {
 
@@ -80,6 +82,7 @@ TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData)
     // The system draws no frame of its own; everything around the client area is ours.
     m_form->setWindowFlag(Qt::FramelessWindowHint, true);
     m_form->installEventFilter(this);
+    m_normalBounds = m_form->geometry();
     applyMargins(QMargins());
     setGeometry(m_form->rect());
     // Under the window's controls: the frame shows only where they leave the margins free.
@@ -89,6 +92,15 @@ TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData)
         auto *closeKey = createChild<QShortcut>(QKeySequence(Qt::ALT | Qt::Key_F4), m_form);
         closeKey->setContext(Qt::WindowShortcut);
         connect(closeKey, &QShortcut::activated, this, &TbsBusinessSkinForm::closeWindow);
+    }
+
+    if (windowSystemPlacesWindows(QGuiApplication::platformName())) {
+        placeThroughWindowSystem([form = m_form](Qt::Edges edges) {
+            QWindow *window = form->windowHandle();
+            if (!window)
+                return false;
+            return edges ? window->startSystemResize(edges) : window->startSystemMove();
+        });
     }
 }
 
@@ -116,6 +128,9 @@ void TbsBusinessSkinForm::applyMargins(const QMargins &previous)
 {
     const QMargins margins = frameLayout().margins();
     m_form->setContentsMargins(margins);
+    // The window manager enforces the smallest size too (it goes out as a size hint), also
+    // for its own resizes and the compositor's.
+    m_form->setMinimumSize(FrameLayout::minimumSize(m_look.metrics));
     const QSize grow(margins.left() + margins.right() - previous.left() - previous.right(),
                      margins.top() + margins.bottom() - previous.top() - previous.bottom());
     m_form->resize(m_form->size() + grow);
@@ -124,6 +139,12 @@ void TbsBusinessSkinForm::applyMargins(const QMargins &previous)
 void TbsBusinessSkinForm::setMenuExec(MenuExec exec)
 {
     m_menuExec = std::move(exec);
+}
+
+void TbsBusinessSkinForm::placeThroughWindowSystem(SystemDrag drag)
+{
+    m_placedBySystem = true;
+    m_systemDrag = std::move(drag);
 }
 
 QRect TbsBusinessSkinForm::workArea() const
@@ -138,9 +159,70 @@ FrameZone TbsBusinessSkinForm::zoneAt(const QPoint &point) const
 
 void TbsBusinessSkinForm::apply(const std::optional<QRect> &bounds)
 {
-    if (bounds)
-        m_form->setGeometry(*bounds);
+    if (bounds && m_placedBySystem) {
+        // A compositor sizes the window on a change of its state (Qt gives back the size from
+        // before maximizing); a size of the frame's own before the compositor has answered
+        // would break the protocol. Only a roll-up or un-roll sets the size here.
+        if (!announceState())
+            m_form->setGeometry(*bounds);
+    } else if (bounds) {
+        // The state goes first, so a window manager keeps the bounds from before maximizing
+        // for its own restore. It sizes a maximized window itself, and would take a size from
+        // the frame as the bounds to restore to. With none (a bare X server) the state alone
+        // leaves the size as it was: the frame sets the bounds itself. Qt takes that change
+        // of size as leaving the maximized state, so the state is set again; the window
+        // system has it already and is not asked twice.
+        announceState();
+        if (!(m_state.showsMaximized() && x11WindowManagerMaximizes())) {
+            m_form->setGeometry(*bounds);
+            announceState();
+        }
+    }
     update();
+}
+
+// Sets the window's maximized state from the frame's, so the window manager, taskbars and
+// pagers know it. The frame's state changes first: the window system's report of the change
+// then matches it and is taken as nothing new.
+bool TbsBusinessSkinForm::announceState()
+{
+    const Qt::WindowStates states = m_form->windowState();
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (bool(states & large) == m_state.showsMaximized())
+        return false;
+    const Qt::WindowStates kept = states & ~(large | Qt::WindowActive);
+    m_form->setWindowState(m_state.showsMaximized() ? kept | Qt::WindowMaximized : kept);
+    return true;
+}
+
+// The window manager (its shortcut, a tiling layout, another program through it) or the
+// compositor changed the window's state: the frame's state follows, so its menu and the
+// caption double-click act on the state the window is in.
+void TbsBusinessSkinForm::followWindowState()
+{
+    const Qt::WindowStates states = m_form->windowState();
+    // A minimized window keeps the frame's state for when it comes back.
+    if (states & Qt::WindowMinimized)
+        return;
+    const bool maximized = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    m_state.followWindowSystem(maximized, m_normalBounds.isValid() ? m_normalBounds
+                                                                   : m_form->normalGeometry());
+    update();
+}
+
+bool TbsBusinessSkinForm::handToWindowSystem(FrameZone zone)
+{
+    if (!m_placedBySystem)
+        return false;
+    if (zone == FrameZone::Caption)
+        return m_state.canMove() && m_systemDrag({});
+    // The hit-test gives resize zones only while the window may be resized.
+    return isResizeZone(zone) && m_systemDrag(resizeEdges(zone));
+}
+
+bool TbsBusinessSkinForm::canRollUp() const
+{
+    return !(m_placedBySystem && m_state.isMaximized());
 }
 
 void TbsBusinessSkinForm::perform(FrameStep step)
@@ -167,6 +249,9 @@ void TbsBusinessSkinForm::restoreWindow()
 
 void TbsBusinessSkinForm::rollUpWindow()
 {
+    // A compositor holds a maximized window at the size it gave it.
+    if (!canRollUp())
+        return;
     apply(m_state.rollUp(m_form->geometry(), FrameLayout::rolledUpHeight(m_look.metrics)));
 }
 
@@ -222,6 +307,8 @@ void TbsBusinessSkinForm::popupSystemMenu(const QPoint &globalPos)
     menu.setPalette(palette);
     QList<std::pair<QAction *, SystemCommand>> commands;
     for (const SystemMenuItem &item : systemMenuItems(m_state)) {
+        if (item.command == SystemCommand::RollUp && !canRollUp())
+            continue;
         if (item.separator) {
             menu.addSeparator();
             continue;
@@ -252,6 +339,15 @@ bool TbsBusinessSkinForm::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Resize:
             setGeometry(m_form->rect());
+            [[fallthrough]];
+        case QEvent::Move:
+            if (!(m_form->windowState() &
+                  (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) &&
+                !m_state.isMaximized())
+                m_normalBounds = m_form->geometry();
+            break;
+        case QEvent::WindowStateChange:
+            followWindowState();
             break;
         case QEvent::Show:
             if (fadeInApplies())
@@ -293,8 +389,7 @@ void TbsBusinessSkinForm::mousePressEvent(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     const FrameZone zone = zoneAt(point);
     if (event->button() == Qt::RightButton) {
-        if (point.y() < m_look.metrics.captionHeight && zone != FrameZone::Client &&
-            !isResizeZone(zone))
+        if (opensSystemMenu(zone))
             popupSystemMenu(event->globalPosition().toPoint());
         return;
     }
@@ -304,7 +399,9 @@ void TbsBusinessSkinForm::mousePressEvent(QMouseEvent *event)
         pressButton(*button);
         return;
     }
-    if (zone == FrameZone::Caption || isResizeZone(zone))
+    // The compositor moves and resizes the window itself where it must; the frame's own drag
+    // stays for a window system that refuses (a bare X server).
+    if ((zone == FrameZone::Caption || isResizeZone(zone)) && !handToWindowSystem(zone))
         m_drag.begin(zone, event->globalPosition().toPoint(), m_form->geometry());
 }
 

@@ -30,7 +30,10 @@ class TbsSkinData;
  * window, and keeps the window's contents margins equal to the frame, so the controls laid
  * out in contentsRect() keep the client area. The window's outer size is the client size
  * plus the frame; attaching the frame grows the window by the frame so the client size stays.
- * It acts on the window alone and runs none of its handlers.
+ * It acts on the window alone and runs none of its handlers. Its maximize sets the window's
+ * maximized state, so the window system knows it, and a maximize or restore the window system
+ * makes (a window manager, a compositor) becomes the frame's state as well; the smallest
+ * window is the window's minimum size.
  */
 class TbsBusinessSkinForm : public QWidget
 {
@@ -39,6 +42,11 @@ class TbsBusinessSkinForm : public QWidget
 public:
     /** Shows a menu at a global position and answers the chosen action (or none). */
     using MenuExec = std::function<QAction *(QMenu &menu, const QPoint &globalPos)>;
+    /**
+     * Hands the pointer's drag to the window system: a move for no edges, else a resize of
+     * those edges. Answers whether the window system took it.
+     */
+    using SystemDrag = std::function<bool(Qt::Edges edges)>;
 
     /** Frames `form`, drawing from `skinData` (none: the plain look) and following its changes. */
     explicit TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData = nullptr);
@@ -50,6 +58,16 @@ public:
     FrameLayout frameLayout() const;
     /** Replaces how the system menu is shown (by default, QMenu::exec). */
     void setMenuExec(MenuExec exec);
+    /**
+     * Leaves placing and sizing the window to the window system, as a Wayland compositor
+     * wants: drags of the caption and the edges go to `drag` (the frame's own drag stays for
+     * when it is refused), maximize and restore set the window's state and leave the maximized
+     * size to the window system, and a maximized window does not roll up. The frame chooses
+     * this itself on such a platform (see windowSystemPlacesWindows), with a drag through
+     * QWindow::startSystemMove and startSystemResize.
+     */
+    void placeThroughWindowSystem(SystemDrag drag);
+    bool isPlacedThroughWindowSystem() const { return m_placedBySystem; }
 
     void minimizeWindow();
     void maximizeWindow();
@@ -75,6 +93,10 @@ private:
     FrameZone zoneAt(const QPoint &point) const;
     QRect workArea() const;
     void apply(const std::optional<QRect> &bounds);
+    bool announceState();
+    void followWindowState();
+    bool handToWindowSystem(FrameZone zone);
+    bool canRollUp() const;
     void perform(FrameStep step);
     void pressButton(FrameButton button);
     void releaseButton(FrameButton button);
@@ -97,6 +119,11 @@ private:
     std::optional<FrameButton> m_pressedButton;
     std::optional<FrameButton> m_hoverButton;
     MenuExec m_menuExec;
+    bool m_placedBySystem = false;
+    SystemDrag m_systemDrag;
+    // The window's last bounds in the normal state, for restoring after the window system
+    // maximized it.
+    QRect m_normalBounds;
     QStyle *m_menuStyle;
     QMenu *m_openMenu = nullptr;
     QElapsedTimer m_systemMenuOpened;

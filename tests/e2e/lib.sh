@@ -1,4 +1,5 @@
-# Shared steps of the end-to-end tests: a private X server, the real program started in a
+# Shared steps of the end-to-end tests: a private X server (with a window manager on it when
+# E2E_WM=openbox), or a private headless Wayland compositor, the real program started in a
 # fresh folder with a stand-in URL opener first on PATH, and polling helpers.
 # Usage: source this file with APP set to the program's path.
 set -euo pipefail
@@ -18,6 +19,8 @@ OPENER
 chmod +x "$E2E_BIN/xdg-open"
 
 XVFB_PID=""
+WM_PID=""
+WESTON_PID=""
 APP_PID=""
 WINDOW=""
 
@@ -49,6 +52,8 @@ e2e_cleanup() {
         echo "program output:" >&2
         cat "$E2E_TMP/app.log" >&2
     fi
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
+    [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$E2E_TMP"
@@ -69,12 +74,60 @@ start_xvfb() {
         XVFB_PID=$!
         export DISPLAY=":$display"
         for _ in $(seq 1 100); do
-            xdpyinfo >/dev/null 2>&1 && return 0
+            if xdpyinfo >/dev/null 2>&1; then
+                start_window_manager
+                return 0
+            fi
             kill -0 "$XVFB_PID" 2>/dev/null || break
             sleep 0.05
         done
     done
     fail "no X server could be started"
+}
+
+# The window manager E2E_WM names, on the private X server: none (a bare server) or openbox
+# with its stock configuration, so that a user's own settings do not change the test.
+start_window_manager() {
+    case "${E2E_WM:-}" in
+    "") return 0 ;;
+    openbox) ;;
+    *) fail "unknown window manager E2E_WM=$E2E_WM" ;;
+    esac
+    XDG_CONFIG_HOME="$E2E_TMP/config" XDG_CACHE_HOME="$E2E_TMP/cache" \
+        openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$E2E_TMP/wm.log" 2>&1 &
+    WM_PID=$!
+    # The manager announces itself on the root window once it manages the screen.
+    for _ in $(seq 1 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$WM_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    cat "$E2E_TMP/wm.log" >&2
+    fail "openbox did not start"
+}
+
+# A headless Wayland compositor (weston) with XWayland, on a socket of its own in this test's
+# XDG_RUNTIME_DIR. Sets WAYLAND_SOCKET_NAME and XWAYLAND_DISPLAY; exports neither, so each
+# start of the program says which of them it gets.
+start_weston() {
+    # XWayland listens in the X socket folder, which only an X server has made so far.
+    [ -d /tmp/.X11-unix ] || mkdir -p -m 1777 /tmp/.X11-unix
+    WAYLAND_SOCKET_NAME="qinghe-e2e-$$"
+    weston --backend=headless-backend.so --xwayland --no-config --idle-time=0 \
+        --socket="$WAYLAND_SOCKET_NAME" --log="$E2E_TMP/weston.log" >/dev/null 2>&1 &
+    WESTON_PID=$!
+    XWAYLAND_DISPLAY=""
+    for _ in $(seq 1 200); do
+        if [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ]; then
+            XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+                "$E2E_TMP/weston.log" 2>/dev/null | head -n 1)
+            [ -n "$XWAYLAND_DISPLAY" ] && return 0
+        fi
+        kill -0 "$WESTON_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    cat "$E2E_TMP/weston.log" >&2 2>/dev/null || true
+    fail "weston did not start with XWayland"
 }
 
 # Starts the program in the work folder and waits for its window.

@@ -145,6 +145,64 @@ private Q_SLOTS:
         QCOMPARE(int(plainLayout().hitTest(point, resizable)), zone);
     }
 
+    // A right click opens the system menu over the caption bar's whole height, its bottom
+    // rows included (they lie below the bar's own height, offset by the top border).
+    void systemMenuZones_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<bool>("resizable");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("caption") << QPoint(400, 15) << true << true;
+        QTest::newRow("caption's first row") << QPoint(400, 4) << true << true;
+        QTest::newRow("caption's row at the bar's height") << QPoint(400, 22) << true << true;
+        QTest::newRow("caption's last row") << QPoint(400, 25) << true << true;
+        QTest::newRow("client's first row") << QPoint(400, 26) << true << false;
+        QTest::newRow("system-menu button") << QPoint(10, 10) << true << true;
+        QTest::newRow("close button's last row") << QPoint(850, 23) << true << true;
+        QTest::newRow("top edge resizes") << QPoint(400, 1) << true << false;
+        QTest::newRow("left edge beside the bar resizes") << QPoint(2, 15) << true << false;
+        QTest::newRow("bottom edge") << QPoint(400, 477) << true << false;
+        QTest::newRow("fixed: top edge belongs to the bar") << QPoint(400, 1) << false << true;
+        QTest::newRow("fixed: border beside the bar") << QPoint(2, 24) << false << true;
+        QTest::newRow("fixed: border beside the client") << QPoint(2, 200) << false << false;
+        QTest::newRow("client") << QPoint(400, 200) << false << false;
+    }
+    void systemMenuZones()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(bool, resizable);
+        QFETCH(bool, opens);
+        QCOMPARE(opensSystemMenu(plainLayout().hitTest(point, resizable)), opens);
+    }
+
+    // The edges a resize handed to the window system drags, for each zone.
+    void resizeEdges_data()
+    {
+        QTest::addColumn<int>("zone");
+        QTest::addColumn<int>("edges");
+        const auto row = [](const char *tag, FrameZone zone, Qt::Edges edges) {
+            QTest::newRow(tag) << int(zone) << int(edges);
+        };
+        row("left", FrameZone::Left, Qt::LeftEdge);
+        row("right", FrameZone::Right, Qt::RightEdge);
+        row("top", FrameZone::Top, Qt::TopEdge);
+        row("bottom", FrameZone::Bottom, Qt::BottomEdge);
+        row("top-left", FrameZone::TopLeft, Qt::TopEdge | Qt::LeftEdge);
+        row("top-right", FrameZone::TopRight, Qt::TopEdge | Qt::RightEdge);
+        row("bottom-left", FrameZone::BottomLeft, Qt::BottomEdge | Qt::LeftEdge);
+        row("bottom-right", FrameZone::BottomRight, Qt::BottomEdge | Qt::RightEdge);
+        row("caption", FrameZone::Caption, {});
+        row("plain border", FrameZone::Border, {});
+        row("button", FrameZone::CloseButton, {});
+        row("client", FrameZone::Client, {});
+    }
+    void resizeEdges()
+    {
+        QFETCH(int, zone);
+        QFETCH(int, edges);
+        QCOMPARE(int(::resizeEdges(FrameZone(zone))), edges);
+    }
+
     void rolledUpHitTest()
     {
         // Rolled up: only the caption bar and the bottom border are left.

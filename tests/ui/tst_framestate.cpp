@@ -102,6 +102,7 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("afterDoubleClick");
         QTest::addColumn<QStringList>("menu");
         QTest::addColumn<int>("restoreItem");
+        QTest::addColumn<bool>("showsMaximized");
 
         const int notOffered = -1;
         const QString minimize = QStringLiteral("最小化(&n)");
@@ -115,21 +116,23 @@ private Q_SLOTS:
         QTest::newRow("normal") << int(NormalState) << Normal << true << true
                                 << int(FrameStep::Maximize) << WorkArea
                                 << QStringList{minimize, maximize, rollUp, separator, close}
-                                << notOffered;
+                                << notOffered << false;
         QTest::newRow("normal, rolled up")
             << int(RolledUp) << rolled << true << false << int(FrameStep::Unroll) << Normal
-            << QStringList{minimize, maximize, restore, separator, close} << int(FrameStep::Unroll);
+            << QStringList{minimize, maximize, restore, separator, close} << int(FrameStep::Unroll)
+            << false;
         QTest::newRow("maximized")
             << int(Maximized) << WorkArea << false << false << int(FrameStep::Restore) << Normal
-            << QStringList{minimize, restore, rollUp, separator, close} << int(FrameStep::Restore);
+            << QStringList{minimize, restore, rollUp, separator, close} << int(FrameStep::Restore)
+            << true;
         QTest::newRow("maximized, rolled up while maximized")
             << int(MaximizedThenRolledUp) << QRect(0, 0, 1280, 30) << false << false
             << int(FrameStep::Unroll) << WorkArea
-            << QStringList{minimize, restore, separator, close} << int(FrameStep::Unroll);
+            << QStringList{minimize, restore, separator, close} << int(FrameStep::Unroll) << false;
         QTest::newRow("rolled up, then maximized")
             << int(RolledUpThenMaximized) << WorkArea << false << false << int(FrameStep::Restore)
-            << rolled << QStringList{minimize, restore, separator, close}
-            << int(FrameStep::Restore);
+            << rolled << QStringList{minimize, restore, separator, close} << int(FrameStep::Restore)
+            << true;
     }
     void stateTable()
     {
@@ -141,8 +144,10 @@ private Q_SLOTS:
         QFETCH(QRect, afterDoubleClick);
         QFETCH(QStringList, menu);
         QFETCH(int, restoreItem);
+        QFETCH(bool, showsMaximized);
 
         Window window = reach(reached);
+        QCOMPARE(window.state.showsMaximized(), showsMaximized);
         QCOMPARE(window.bounds, bounds);
         QCOMPARE(window.state.canMove(), canMove);
         QCOMPARE(window.state.canResize(), canResize);
@@ -230,6 +235,78 @@ private Q_SLOTS:
             window.apply(window.state.unroll(window.bounds));
             QCOMPARE(window.bounds, Normal);
         }
+    }
+
+    // The window system maximizes or restores the window behind the frame's back; the state
+    // follows, so the caption double-click and the menu act on the state the window is in.
+    void followsTheWindowSystem_data()
+    {
+        QTest::addColumn<int>("reached");
+        QTest::addColumn<bool>("reportMaximized");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("rolledUp");
+        QTest::addColumn<int>("doubleClick");
+        QTest::addColumn<QRect>("afterDoubleClick");
+        const QRect rolled(206, 137, 870, RolledUpHeight);
+        // Maximized by the window system: the double-click restores to where it was.
+        QTest::newRow("normal, maximized by the system")
+            << int(NormalState) << true << true << false << int(FrameStep::Restore) << Normal;
+        QTest::newRow("rolled up, maximized by the system")
+            << int(RolledUp) << true << true << true << int(FrameStep::Restore) << rolled;
+        // Restored by the window system: the double-click maximizes again.
+        QTest::newRow("maximized, restored by the system")
+            << int(Maximized) << false << false << false << int(FrameStep::Maximize) << WorkArea;
+        // A bar rolled up while maximized does not fill the work area and is shown normal;
+        // maximized by the window system, it is un-rolled.
+        QTest::newRow("rolled up while maximized, maximized by the system")
+            << int(MaximizedThenRolledUp) << true << true << false << int(FrameStep::Restore)
+            << Normal;
+        QTest::newRow("rolled up, then maximized, restored by the system")
+            << int(RolledUpThenMaximized) << false << false << true << int(FrameStep::Unroll)
+            << Normal;
+        // The frame's own requests come back as reports that match: nothing changes.
+        QTest::newRow("normal, reported normal")
+            << int(NormalState) << false << false << false << int(FrameStep::Maximize) << WorkArea;
+        QTest::newRow("maximized, reported maximized")
+            << int(Maximized) << true << true << false << int(FrameStep::Restore) << Normal;
+        QTest::newRow("rolled up while maximized, reported normal")
+            << int(MaximizedThenRolledUp) << false << true << true << int(FrameStep::Unroll)
+            << WorkArea;
+    }
+    void followsTheWindowSystem()
+    {
+        QFETCH(int, reached);
+        QFETCH(bool, reportMaximized);
+        QFETCH(bool, maximized);
+        QFETCH(bool, rolledUp);
+        QFETCH(int, doubleClick);
+        QFETCH(QRect, afterDoubleClick);
+        Window window = reach(reached);
+        const bool changes = reportMaximized != window.state.showsMaximized();
+        if (changes && reportMaximized && window.state.isMaximized()) {
+            // The rolled-up bar is made to fill the work area.
+            window.state.followWindowSystem(true, QRect(1, 2, 3, 4));
+            window.bounds = WorkArea;
+        } else if (changes && reportMaximized) {
+            // The window system remembers the bounds it maximized from, as the frame does.
+            window.state.followWindowSystem(true, window.bounds);
+            window.bounds = WorkArea;
+        } else if (changes) {
+            // It puts the window back where it was before maximizing.
+            const QRect before = *window.state.restoreBounds();
+            window.state.followWindowSystem(false, WorkArea);
+            window.bounds = before;
+        } else {
+            window.state.followWindowSystem(reportMaximized, QRect(1, 2, 3, 4));
+        }
+        QCOMPARE(window.state.isMaximized(), maximized);
+        QCOMPARE(window.state.isRolledUp(), rolledUp);
+        QCOMPARE(window.state.restoreBounds().has_value(), maximized);
+        QCOMPARE(window.state.unrolledHeight().has_value(), rolledUp);
+        QCOMPARE(int(window.state.captionDoubleClickStep()), doubleClick);
+        window.apply(
+            window.state.perform(window.state.captionDoubleClickStep(), window.bounds, WorkArea));
+        QCOMPARE(window.bounds, afterDoubleClick);
     }
 
     // Requests that must change nothing: neither the answer nor the state.

@@ -243,6 +243,10 @@ private Q_SLOTS:
         QTest::newRow("caption") << QPoint(150, 12) << true;
         QTest::newRow("close button") << QPoint(290, 12) << true;
         QTest::newRow("left end of the bar") << QPoint(5, 12) << true;
+        // The bar runs from 4 to 26 pixels down: its last rows lie past its own height.
+        QTest::newRow("bar's row at its own height") << QPoint(150, 22) << true;
+        QTest::newRow("bar's last row") << QPoint(150, 25) << true;
+        QTest::newRow("client's first row") << QPoint(150, 26) << false;
         QTest::newRow("top edge resizes, no menu") << QPoint(150, 1) << false;
         QTest::newRow("bottom border") << QPoint(150, 228) << false;
         QTest::newRow("left border") << QPoint(1, 100) << false;
@@ -257,6 +261,139 @@ private Q_SLOTS:
         if (opens)
             QCOMPARE(m_menu.position, global(point));
         QVERIFY(m_window->isVisible());
+    }
+
+    // The frame's own maximize sets the window's maximized state as well as its bounds, so
+    // the window manager and taskbars know it; restoring clears it.
+    void maximizeSetsTheWindowState()
+    {
+        m_frame->maximizeWindow();
+        QVERIFY(m_window->isMaximized());
+        QCOMPARE(m_window->geometry(), QRect(0, 0, 800, 800));
+        m_frame->restoreWindow();
+        QVERIFY(!m_window->isMaximized());
+        QCOMPARE(m_window->geometry(), QRect(100, 100, 308, 230));
+        // Rolled up while maximized, the bar does not fill the screen and is shown normal;
+        // un-rolled, it is shown maximized again.
+        m_frame->maximizeWindow();
+        m_frame->rollUpWindow();
+        QVERIFY(m_frame->state().isMaximized());
+        QVERIFY(!m_window->isMaximized());
+        QCOMPARE(m_window->geometry(), QRect(0, 0, 800, 30));
+        m_frame->unrollWindow();
+        QVERIFY(m_window->isMaximized());
+        QCOMPARE(m_window->geometry(), QRect(0, 0, 800, 800));
+        m_frame->restoreWindow();
+        QCOMPARE(m_window->geometry(), QRect(100, 100, 308, 230));
+    }
+
+    // Another party (the window manager, its shortcut, a tiling layout) maximizes or restores
+    // the window: the frame's menu and its caption double-click follow.
+    void followsTheWindowSystemsState()
+    {
+        // The offscreen platform sizes a maximized window as a window manager would.
+        m_window->setWindowState(Qt::WindowMaximized);
+        QTRY_COMPARE(m_window->geometry(), QRect(0, 0, 800, 800));
+        QVERIFY(m_frame->state().isMaximized());
+        m_menu.choose.clear();
+        press(QPoint(150, 12), Qt::RightButton);
+        QVERIFY(m_menu.texts.contains(QStringLiteral("还原(&R)")));
+        QVERIFY(!m_menu.texts.contains(QStringLiteral("最大化(&x)")));
+        // The double-click restores to where the window was before.
+        const QPoint caption(400, 12);
+        doubleClick(caption);
+        QVERIFY(!m_frame->state().isMaximized());
+        QVERIFY(!m_window->isMaximized());
+        QCOMPARE(m_window->geometry(), QRect(100, 100, 308, 230));
+
+        // Maximized by the frame, restored by someone else: the next double-click maximizes.
+        m_frame->maximizeWindow();
+        m_window->setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(!m_frame->state().isMaximized());
+        m_window->setGeometry(120, 130, 308, 230);
+        QTRY_COMPARE(m_window->geometry(), QRect(120, 130, 308, 230));
+        doubleClick(QPoint(150, 12));
+        QVERIFY(m_frame->state().isMaximized());
+        QCOMPARE(m_window->geometry(), QRect(0, 0, 800, 800));
+        doubleClick(QPoint(150, 12));
+        QCOMPARE(m_window->geometry(), QRect(120, 130, 308, 230));
+
+        // Minimizing and coming back leaves the frame's state as it was.
+        m_frame->maximizeWindow();
+        m_window->showMinimized();
+        QVERIFY(m_frame->state().isMaximized());
+        m_window->showMaximized();
+        QVERIFY(m_frame->state().isMaximized());
+        m_window->showNormal();
+        QTRY_VERIFY(!m_frame->state().isMaximized());
+    }
+
+    // The frame's smallest size is the window's, which the window manager gets as a size hint.
+    void minimumSizeIsTheWindows()
+    {
+        QCOMPARE(m_window->minimumSize(), QSize(114, 30));
+        TbsSkinData skinData;
+        openWindow(&skinData);
+        skinData.setSkin(frameSkin());
+        // Borders 2 and 5, the system-menu button 9 + 30, the caption's right margin 6, three
+        // buttons of 30 one apart and 7 from the end: 151 wide; 3 + 30 + 6 high.
+        QCOMPARE(m_window->minimumSize(), QSize(151, 39));
+        m_window->resize(10, 10);
+        QCOMPARE(m_window->size(), m_window->minimumSize());
+    }
+
+    // Where the window system places the window (a Wayland compositor), the caption and the
+    // edges hand their drags to it, and maximize goes through the window's state alone; the
+    // offscreen platform sizes a maximized window as the compositor would.
+    void windowSystemPlacesTheWindow()
+    {
+        QList<int> drags;
+        bool taken = true;
+        m_frame->placeThroughWindowSystem([&](Qt::Edges edges) {
+            drags << int(edges);
+            return taken;
+        });
+        drag(QPoint(150, 12), QPoint(60, 70));
+        drag(QPoint(306, 100), QPoint(40, 0));
+        drag(QPoint(0, 0), QPoint(-10, -20));
+        drag(QPoint(150, 228), QPoint(0, 30));
+        QCOMPARE(drags, QList<int>({0, int(Qt::RightEdge), int(Qt::TopEdge | Qt::LeftEdge),
+                                    int(Qt::BottomEdge)}));
+        QCOMPARE(m_window->geometry(), QRect(100, 100, 308, 230));
+
+        // Refused (a window system without such moves), the frame drags the window itself.
+        taken = false;
+        drag(QPoint(150, 12), QPoint(-96, 0));
+        QCOMPARE(m_window->pos(), QPoint(0, 100));
+        drag(QPoint(306, 100), QPoint(40, 0));
+        QCOMPARE(m_window->geometry(), QRect(0, 100, 348, 230));
+
+        taken = true;
+        drags.clear();
+        m_frame->maximizeWindow();
+        QVERIFY(m_window->isMaximized());
+        QTRY_COMPARE(m_window->geometry(), QRect(0, 0, 800, 800));
+        // Maximized, the window neither moves nor resizes: nothing is handed over.
+        drag(QPoint(150, 12), QPoint(60, 70));
+        drag(QPoint(799, 400), QPoint(-60, 0));
+        QVERIFY(drags.isEmpty());
+        // The compositor holds a maximized window at its size: no roll-up, and none offered.
+        press(QPoint(150, 12), Qt::RightButton);
+        QVERIFY(!m_menu.texts.contains(QStringLiteral("向上卷拢(&l)")));
+        m_frame->rollUpWindow();
+        QVERIFY(!m_frame->state().isRolledUp());
+        QVERIFY(m_window->isMaximized());
+
+        m_frame->restoreWindow();
+        QVERIFY(!m_window->isMaximized());
+        QTRY_COMPARE(m_window->size(), QSize(348, 230));
+        // In the normal state the window rolls up and un-rolls as anywhere.
+        press(QPoint(150, 12), Qt::RightButton);
+        QVERIFY(m_menu.texts.contains(QStringLiteral("向上卷拢(&l)")));
+        m_frame->rollUpWindow();
+        QCOMPARE(m_window->size(), QSize(348, 30));
+        m_frame->unrollWindow();
+        QCOMPARE(m_window->size(), QSize(348, 230));
     }
 
     void menuCommandsAct()

@@ -1,0 +1,12 @@
+#pragma once
+
+/**
+ * Whether an X11 window manager runs that maximizes windows itself: one announced on the root
+ * window (_NET_SUPPORTING_WM_CHECK, naming a window that names itself, so a manager that has
+ * gone leaves no trace) and listing both _NET_WM_STATE_MAXIMIZED atoms as supported. Such a
+ * manager sizes a window that asks to be maximized and keeps the bounds it had before for its
+ * own restore; without one (a bare X server) nothing changes the window's size but the
+ * program. False on any platform other than X11. Asks the X server each time, since a
+ * manager may start or end while the program runs. Throws nothing.
+ */
+bool x11WindowManagerMaximizes();
