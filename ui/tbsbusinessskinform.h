@@ -82,7 +82,7 @@ private:
     void updateCursor(FrameZone zone);
     void takeSkin();
     void applyMargins(const QMargins &previous);
-    QPixmap captionBar(const QRect &bar, bool active);
+    QPixmap captionBar(const QRect &bar, bool active, qreal devicePixelRatio);
     void paintButton(QPainter &painter, const FrameLayout &layout, FrameButton button,
                      bool active) const;
     void fadeIn();
@@ -90,7 +90,8 @@ private:
     QWidget *m_form;
     QPointer<TbsSkinData> m_skinData;
     FrameLook m_look;
-    // The caption bar's background drawn at its present size, for the active and inactive look.
+    // The caption bar's background drawn at its present size and device pixel ratio, for the
+    // active and inactive look.
     QPixmap m_captionBars[2];
     FrameState m_state;
     FrameDrag m_drag;

@@ -52,17 +52,18 @@ void TbsSkinPanel::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     const auto *skinStyle = qobject_cast<const SkinStyle *>(style());
+    const qreal ratio = devicePixelRatioOf(painter);
     const auto piece = [&](const QString &name, const QSize &size) {
         if (skinStyle)
-            return skinStyle->piecePixmap(*object, name, size);
+            return skinStyle->piecePixmap(*object, name, size, ratio);
         const SkinPiece *p = object->piece(name);
-        return p ? QPixmap::fromImage(p->render(size)) : QPixmap();
+        return p ? QPixmap::fromImage(p->render(size, ratio)) : QPixmap();
     };
 
     if (m_borderStyle == bvRaised) {
         const QPixmap card = piece(QStringLiteral("raised"), size());
         if (!card.isNull()) {
-            painter.drawPixmap(0, 0, card);
+            painter.drawPixmap(rect(), card);
             return;
         }
         painter.fillRect(rect(),
@@ -78,7 +79,7 @@ void TbsSkinPanel::paintEvent(QPaintEvent *event)
         const int top = height() - EmblemMargin - size.height();
         const int childrenBottom = childrenRect().isNull() ? 0 : childrenRect().bottom();
         if (top - EmblemMargin >= childrenBottom && size.width() + 2 * EmblemMargin <= width())
-            painter.drawPixmap((width() - size.width()) / 2, top,
+            painter.drawPixmap(QRect(QPoint((width() - size.width()) / 2, top), size),
                                piece(QStringLiteral("emblem"), size));
     }
 }
