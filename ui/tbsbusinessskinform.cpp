@@ -7,6 +7,7 @@
 #include "ui/captionelision.h"
 #include "ui/createchild.h"
 #include "ui/framepolicy.h"
+#include "ui/skinaccessibility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +74,9 @@ TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData)
       m_menuStyle(new SystemMenuStyle(m_look.menuItemHeight))
 {
     m_menuStyle->setParent(this);
+    // The caption buttons are painted, not widgets: the frame's accessible interface makes
+    // them known to screen readers.
+    installSkinAccessibility();
     if (m_skinData)
         connect(m_skinData, &TbsSkinData::skinChanged, this, &TbsBusinessSkinForm::takeSkin);
     setMouseTracking(true);
@@ -244,6 +248,16 @@ void TbsBusinessSkinForm::popupSystemMenu(const QPoint &globalPos)
             return;
         }
     }
+}
+
+void TbsBusinessSkinForm::pressCaptionButton(FrameButton button)
+{
+    if (button != FrameButton::SystemMenu) {
+        releaseButton(button);
+        return;
+    }
+    const QRect rect = frameLayout().buttonRect(FrameButton::SystemMenu);
+    popupSystemMenu(mapToGlobal(QPoint(rect.x(), rect.y() + rect.height())));
 }
 
 bool TbsBusinessSkinForm::eventFilter(QObject *watched, QEvent *event)
@@ -450,6 +464,13 @@ void TbsBusinessSkinForm::paintEvent(QPaintEvent *)
     for (const FrameButton button : {FrameButton::SystemMenu, FrameButton::Minimize,
                                      FrameButton::Maximize, FrameButton::Close})
         paintButton(painter, layout, button, active);
+
+    // The maximize button is named for what it shows, however the state changed: tell a
+    // screen reader when it turns into the restore button or back.
+    if (m_paintedRestore != m_state.isMaximized()) {
+        m_paintedRestore = m_state.isMaximized();
+        announceCaptionButtonRenamed(*this, FrameButton::Maximize);
+    }
 }
 
 // The bar's background changes only with its width, the look and the screen's resolution, not

@@ -61,6 +61,12 @@ public:
     void runCommand(SystemCommand command);
     /** Builds the system menu afresh from the state and shows it at `globalPos`. */
     void popupSystemMenu(const QPoint &globalPos);
+    /**
+     * Acts as a click on a caption button does: the system-menu button drops the menu below
+     * itself, the others minimize, maximize or restore, or close. This is how assistive
+     * technology presses the painted buttons, which are no widgets of their own.
+     */
+    void pressCaptionButton(FrameButton button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -93,6 +99,8 @@ private:
     // The caption bar's background drawn at its present size and device pixel ratio, for the
     // active and inactive look.
     QPixmap m_captionBars[2];
+    // Whether the maximize button last showed the restore picture; its accessible name follows.
+    bool m_paintedRestore = false;
     FrameState m_state;
     FrameDrag m_drag;
     std::optional<FrameButton> m_pressedButton;

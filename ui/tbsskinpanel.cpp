@@ -3,6 +3,7 @@
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
 #include "skin/skinobject.h"
+#include "ui/skinaccessibility.h"
 #include "ui/skinstyle.h"
 
 #include <QPainter>
@@ -18,6 +19,8 @@ TbsSkinPanel::TbsSkinPanel(QWidget *parent)
       SkinnedControl(*this, SkinNames::Panel, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     setFocusPolicy(Qt::NoFocus);
+    // Read out as a grouping of the controls it holds (see skinaccessibility.h).
+    installSkinAccessibility();
     // The base's constructor ran before this control's own looks existed: apply them now.
     TbsSkinPanel::applySkin();
 }
