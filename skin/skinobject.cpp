@@ -26,6 +26,8 @@ void SkinObject::setMetric(const QString &key, int value)
 void SkinObject::setPicture(const QString &key, const QImage &picture)
 {
     m_pictures.insert(key, picture);
+    // The picture at 2x belonged to the picture replaced.
+    m_pictures2x.remove(key);
 }
 
 bool SkinObject::setPicture2x(const QString &key, const QImage &picture)

@@ -39,7 +39,10 @@ public:
     void setMetric(const QString &key, int value);
     const QMap<QString, int> &metrics() const { return m_metrics; }
 
-    /** Stores a decoded picture; the pieces cut from it name it by key. */
+    /**
+     * Stores a decoded picture, without a picture at 2x; the pieces cut from it name it by
+     * key.
+     */
     void setPicture(const QString &key, const QImage &picture);
     /** The picture stored under key, or a null image. */
     QImage picture(const QString &key) const { return m_pictures.value(key); }

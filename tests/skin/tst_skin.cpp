@@ -222,6 +222,10 @@ private Q_SLOTS:
         QVERIFY(!object.setPicture2x(QStringLiteral("none"), tiles2x()));
         QVERIFY(!object.setPicture2x(QStringLiteral("tiles"), tiles()));
         QVERIFY(object.pictures2x().isEmpty());
+        // A new picture under the key leaves no stale picture at 2x behind.
+        QVERIFY(object.setPicture2x(QStringLiteral("tiles"), tiles2x()));
+        object.setPicture(QStringLiteral("tiles"), tiles().copy(0, 0, 4, 4));
+        QVERIFY(object.picture2x(QStringLiteral("tiles")).isNull());
         QVERIFY(!Skin().object(SkinNames::Button));
     }
 
