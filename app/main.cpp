@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QINGHE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(QINGHE_APP_ID));
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128})
+    for (const int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/qinghe/icons/%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     // The title names the program's taskbar entry; the window caption is the same text, so

@@ -32,8 +32,11 @@ void writeObject(QDataStream &out, const SkinObject &object)
     for (auto it = object.metrics().cbegin(); it != object.metrics().cend(); ++it)
         out << it.key() << qint32(it.value());
     out << quint32(object.pictures().size());
-    for (auto it = object.pictures().cbegin(); it != object.pictures().cend(); ++it)
-        out << it.key() << pngBytes(it.value());
+    for (auto it = object.pictures().cbegin(); it != object.pictures().cend(); ++it) {
+        const QImage picture2x = object.picture2x(it.key());
+        out << it.key() << pngBytes(it.value())
+            << (picture2x.isNull() ? QByteArray() : pngBytes(picture2x));
+    }
     out << quint32(object.pieces().size());
     for (auto it = object.pieces().cbegin(); it != object.pieces().cend(); ++it) {
         const SkinPiece &piece = it.value();
@@ -52,7 +55,15 @@ bool readCount(QDataStream &in, quint32 &count)
     return in.status() == QDataStream::Ok && count <= MaxCount;
 }
 
-bool readObject(QDataStream &in, Skin &skin)
+// Decodes a PNG picture into the form the pieces draw from; a null image when it is not one.
+QImage decodePicture(const QByteArray &png)
+{
+    const QImage picture = QImage::fromData(png, "PNG");
+    return picture.isNull() ? picture
+                            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool readObject(QDataStream &in, Skin &skin, quint16 version)
 {
     QString name;
     in >> name;
@@ -101,14 +112,18 @@ bool readObject(QDataStream &in, Skin &skin)
         return false;
     for (quint32 i = 0; i < count; ++i) {
         QString key;
-        QByteArray png;
+        QByteArray png, png2x;
         in >> key >> png;
+        if (version >= 2)
+            in >> png2x;
         if (in.status() != QDataStream::Ok)
             return false;
-        const QImage picture = QImage::fromData(png, "PNG");
+        const QImage picture = decodePicture(png);
         if (picture.isNull())
             return false;
-        object.setPicture(key, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        object.setPicture(key, picture);
+        if (!png2x.isEmpty() && !object.setPicture2x(key, decodePicture(png2x)))
+            return false;
     }
 
     if (!readCount(in, count))
@@ -150,7 +165,8 @@ Skin decode(const QByteArray &data)
     quint32 magic = 0;
     quint16 version = 0;
     in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != Magic || version != FormatVersion)
+    if (in.status() != QDataStream::Ok || magic != Magic || version < OldestFormatVersion ||
+        version > FormatVersion)
         return Skin();
     QString name;
     in >> name;
@@ -159,7 +175,7 @@ Skin decode(const QByteArray &data)
     if (!readCount(in, count))
         return Skin();
     for (quint32 i = 0; i < count; ++i) {
-        if (!readObject(in, skin))
+        if (!readObject(in, skin, version))
             return Skin();
     }
     if (!in.atEnd())

@@ -39,11 +39,25 @@ public:
     void setMetric(const QString &key, int value);
     const QMap<QString, int> &metrics() const { return m_metrics; }
 
-    /** Stores a decoded picture; the pieces cut from it name it by key. */
+    /**
+     * Stores a decoded picture, without a picture at 2x; the pieces cut from it name it by
+     * key.
+     */
     void setPicture(const QString &key, const QImage &picture);
     /** The picture stored under key, or a null image. */
     QImage picture(const QString &key) const { return m_pictures.value(key); }
     const QMap<QString, QImage> &pictures() const { return m_pictures; }
+
+    /**
+     * Stores the picture under key drawn again at twice its resolution, for screens with more
+     * than one device pixel per logical pixel; the pieces cut from key after this draw from it
+     * there. Returns false and stores nothing when there is no picture under key or this one
+     * is not exactly twice its width and height.
+     */
+    bool setPicture2x(const QString &key, const QImage &picture);
+    /** The picture under key at twice its resolution, or a null image when there is none. */
+    QImage picture2x(const QString &key) const { return m_pictures2x.value(key); }
+    const QMap<QString, QImage> &pictures2x() const { return m_pictures2x; }
 
     /**
      * Cuts a piece from the picture named picture: source in the picture's pixels, slice the
@@ -62,5 +76,6 @@ private:
     std::optional<SkinFont> m_font;
     QMap<QString, int> m_metrics;
     QMap<QString, QImage> m_pictures;
+    QMap<QString, QImage> m_pictures2x;
     QMap<QString, SkinPiece> m_pieces;
 };

@@ -3,10 +3,14 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 SkinPiece::SkinPiece(const QString &pictureName, const QImage &picture, const QRect &source,
-                     const QMargins &slice)
-    : m_pictureName(pictureName), m_picture(picture), m_source(source), m_slice(slice)
+                     const QMargins &slice, const QImage &picture2x)
+    : m_pictureName(pictureName), m_picture(picture),
+      m_picture2x(!picture2x.isNull() && picture2x.size() == picture.size() * 2 ? picture2x
+                                                                                : QImage()),
+      m_source(source), m_slice(slice)
 {
 }
 
@@ -23,15 +27,36 @@ QImage SkinPiece::image() const
     return isNull() ? QImage() : m_picture.copy(m_source);
 }
 
-QImage SkinPiece::render(const QSize &size) const
+QImage SkinPiece::render(const QSize &size, qreal devicePixelRatio) const
 {
-    if (isNull() || size.isEmpty())
+    if (isNull() || size.isEmpty() || !(devicePixelRatio > 0))
         return QImage();
-    QImage result(size, QImage::Format_ARGB32_Premultiplied);
+    const QSize device(std::max(1, qRound(size.width() * devicePixelRatio)),
+                       std::max(1, qRound(size.height() * devicePixelRatio)));
+    QImage result(device, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
-    QPainter painter(&result);
-    draw(painter, QRect(QPoint(0, 0), size));
+    {
+        QPainter painter(&result);
+        paintDevicePixels(painter, result.rect(), devicePixelRatio);
+    }
+    // Set only now: the painter above works in the image's own pixels.
+    result.setDevicePixelRatio(devicePixelRatio);
     return result;
+}
+
+void SkinPiece::draw(QPainter &painter, const QRect &target) const
+{
+    if (isNull() || target.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioOf(painter);
+    if (qFuzzyCompare(ratio, 1.0)) {
+        // Logical pixels are device pixels here: draw straight onto the device.
+        paintDevicePixels(painter, target, 1.0);
+        return;
+    }
+    // Elsewhere the slices are laid out on the device's own pixel grid, so an edge that is one
+    // logical pixel wide covers whole device pixels instead of being scaled with the rest.
+    painter.drawImage(QRectF(target), render(target.size(), ratio));
 }
 
 namespace {
@@ -52,17 +77,33 @@ Spans targetSpans(int length, int nearEnd, int farEnd)
     return {nearShare, 0, length - nearShare};
 }
 
+// Whether a picture drawn at this zoom (device pixels per picture pixel) is only repeated
+// pixels, as at 1 or 2, rather than resampled.
+bool wholeZoom(qreal zoom)
+{
+    const qreal whole = std::round(zoom);
+    return whole >= 1 && qFuzzyCompare(zoom, whole);
+}
+
 } // namespace
 
-void SkinPiece::draw(QPainter &painter, const QRect &target) const
+// Draws into target, given in the painter's device pixels; the slices keep their logical
+// size, which is devicePixelRatio device pixels per logical pixel.
+void SkinPiece::paintDevicePixels(QPainter &painter, const QRect &target,
+                                  qreal devicePixelRatio) const
 {
-    if (isNull() || target.isEmpty())
-        return;
-    const QRect &s = m_source;
-    const Spans sx{m_slice.left(), s.width() - m_slice.left() - m_slice.right(), m_slice.right()};
-    const Spans sy{m_slice.top(), s.height() - m_slice.top() - m_slice.bottom(), m_slice.bottom()};
-    const Spans tx = targetSpans(target.width(), m_slice.left(), m_slice.right());
-    const Spans ty = targetSpans(target.height(), m_slice.top(), m_slice.bottom());
+    const bool sharp = devicePixelRatio > 1.0 && !m_picture2x.isNull();
+    const QImage &picture = sharp ? m_picture2x : m_picture;
+    const int scale = sharp ? 2 : 1;
+    const QRect s(m_source.topLeft() * scale, m_source.size() * scale);
+    const QMargins slice = m_slice * scale;
+    const Spans sx{slice.left(), s.width() - slice.left() - slice.right(), slice.right()};
+    const Spans sy{slice.top(), s.height() - slice.top() - slice.bottom(), slice.bottom()};
+    const auto ends = [devicePixelRatio](int logical) {
+        return qRound(logical * devicePixelRatio);
+    };
+    const Spans tx = targetSpans(target.width(), ends(m_slice.left()), ends(m_slice.right()));
+    const Spans ty = targetSpans(target.height(), ends(m_slice.top()), ends(m_slice.bottom()));
 
     const int sourceX[3] = {s.left(), s.left() + sx.near, s.left() + sx.near + sx.middle};
     const int sourceW[3] = {sx.near, sx.middle, sx.far};
@@ -76,19 +117,30 @@ void SkinPiece::draw(QPainter &painter, const QRect &target) const
     const int targetH[3] = {ty.near, ty.middle, ty.far};
 
     // A sliced piece stretches spans of flat colour or of a gradient along the stretch, which
-    // need no filtering, and smoothing would bleed the neighbouring span into the edges. A
-    // piece without slices is a picture scaled whole and needs the filtering.
-    const bool smooth = painter.renderHints().testFlag(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_slice.isNull());
+    // need no filtering. A piece without slices is a picture scaled whole and needs it, and so
+    // does any picture drawn at a fractional zoom (a ratio of 1.25 or 1.5): nearest pixels
+    // would drop or double its lines unevenly. The filter reads only inside the span's own
+    // source rectangle, so no span takes colour from its neighbour.
+    const bool smooth = m_slice.isNull() || !wholeZoom(devicePixelRatio / scale);
+    const bool wasSmooth = painter.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             if (sourceW[column] <= 0 || sourceH[row] <= 0 || targetW[column] <= 0 ||
                 targetH[row] <= 0)
                 continue;
             painter.drawImage(QRect(targetX[column], targetY[row], targetW[column], targetH[row]),
-                              m_picture,
+                              picture,
                               QRect(sourceX[column], sourceY[row], sourceW[column], sourceH[row]));
         }
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, wasSmooth);
+}
+
+qreal devicePixelRatioOf(const QPainter &painter)
+{
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() <= QTransform::TxScale)
+        return std::max(std::abs(transform.m11()), std::abs(transform.m22()));
+    return std::sqrt(std::abs(transform.determinant()));
 }

@@ -81,8 +81,8 @@ const SkinObject *SkinStyle::objectOf(const QWidget *widget)
     return control ? control->skinObject() : nullptr;
 }
 
-QPixmap SkinStyle::piecePixmap(const SkinObject &object, const QString &piece,
-                               const QSize &size) const
+QPixmap SkinStyle::piecePixmap(const SkinObject &object, const QString &piece, const QSize &size,
+                               qreal devicePixelRatio) const
 {
     const SkinPiece *source = object.piece(piece);
     if (!source || size.isEmpty())
@@ -91,15 +91,16 @@ QPixmap SkinStyle::piecePixmap(const SkinObject &object, const QString &piece,
         m_cache.clear();
         m_cacheGeneration = m_data.generation();
     }
-    const QString key = QStringLiteral("%1|%2|%3|%4x%5")
+    const QString key = QStringLiteral("%1|%2|%3|%4x%5@%6")
                             .arg(quintptr(&object))
                             .arg(object.name(), piece)
                             .arg(size.width())
-                            .arg(size.height());
+                            .arg(size.height())
+                            .arg(devicePixelRatio);
     auto found = m_cache.constFind(key);
     if (found != m_cache.cend())
         return *found;
-    QPixmap pixmap = QPixmap::fromImage(source->render(size));
+    QPixmap pixmap = QPixmap::fromImage(source->render(size, devicePixelRatio));
     m_cache.insert(key, pixmap);
     return pixmap;
 }
@@ -107,9 +108,10 @@ QPixmap SkinStyle::piecePixmap(const SkinObject &object, const QString &piece,
 void SkinStyle::drawPiece(QPainter *painter, const SkinObject &object, const QString &piece,
                           const QRect &rect) const
 {
-    const QPixmap pixmap = piecePixmap(object, piece, rect.size());
+    const QPixmap pixmap = piecePixmap(object, piece, rect.size(), devicePixelRatioOf(*painter));
+    // Into the rectangle: at a fractional ratio the pixmap's device size is rounded.
     if (!pixmap.isNull())
-        painter->drawPixmap(rect.topLeft(), pixmap);
+        painter->drawPixmap(rect, pixmap);
 }
 
 void SkinStyle::polish(QWidget *widget)

@@ -14,7 +14,8 @@ class TbsSkinData;
  * scroll bar ("vscrollbar"), the editor's frame ("memo") and popup menus ("menu"). A widget
  * that is not a skinned control, or whose skin lacks its object, gets the plain Fusion look.
  *
- * Pieces are drawn once per size and kept until the skin changes.
+ * Pieces are drawn once per size and device pixel ratio (so each screen gets them at its own
+ * resolution) and kept until the skin changes.
  */
 class SkinStyle : public QProxyStyle
 {
@@ -24,10 +25,12 @@ public:
     explicit SkinStyle(TbsSkinData &data);
 
     /**
-     * The piece of object named piece drawn at size, or a null pixmap when the object lacks
-     * the piece. Cached by skin, object, piece and size.
+     * The piece of object named piece drawn at size (logical pixels) for a device of
+     * devicePixelRatio device pixels per logical pixel, carrying that ratio; a null pixmap
+     * when the object lacks the piece. Cached by skin, object, piece, size and ratio.
      */
-    QPixmap piecePixmap(const SkinObject &object, const QString &piece, const QSize &size) const;
+    QPixmap piecePixmap(const SkinObject &object, const QString &piece, const QSize &size,
+                        qreal devicePixelRatio) const;
 
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;

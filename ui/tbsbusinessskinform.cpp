@@ -7,6 +7,7 @@
 #include "ui/captionelision.h"
 #include "ui/createchild.h"
 #include "ui/framepolicy.h"
+#include "ui/skinaccessibility.h"
 #include "ui/x11windowmanager.h"
 
 #include <QAction>
@@ -75,6 +76,9 @@ TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData)
       m_menuStyle(new SystemMenuStyle(m_look.menuItemHeight))
 {
     m_menuStyle->setParent(this);
+    // The caption buttons are painted, not widgets: the frame's accessible interface makes
+    // them known to screen readers.
+    installSkinAccessibility();
     if (m_skinData)
         connect(m_skinData, &TbsSkinData::skinChanged, this, &TbsBusinessSkinForm::takeSkin);
     setMouseTracking(true);
@@ -333,6 +337,16 @@ void TbsBusinessSkinForm::popupSystemMenu(const QPoint &globalPos)
     }
 }
 
+void TbsBusinessSkinForm::pressCaptionButton(FrameButton button)
+{
+    if (button != FrameButton::SystemMenu) {
+        releaseButton(button);
+        return;
+    }
+    const QRect rect = frameLayout().buttonRect(FrameButton::SystemMenu);
+    popupSystemMenu(mapToGlobal(QPoint(rect.x(), rect.y() + rect.height())));
+}
+
 bool TbsBusinessSkinForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_form) {
@@ -534,7 +548,7 @@ void TbsBusinessSkinForm::paintEvent(QPaintEvent *)
 
     const QRect bar = layout.captionBarRect();
     if (!bar.isEmpty())
-        painter.drawPixmap(bar.topLeft(), captionBar(bar, active));
+        painter.drawPixmap(bar, captionBar(bar, active, devicePixelRatioOf(painter)));
 
     const QRect textRect = layout.captionTextRect();
     painter.setFont(active ? m_look.captionFont : m_look.inactiveCaptionFont);
@@ -547,30 +561,47 @@ void TbsBusinessSkinForm::paintEvent(QPaintEvent *)
     for (const FrameButton button : {FrameButton::SystemMenu, FrameButton::Minimize,
                                      FrameButton::Maximize, FrameButton::Close})
         paintButton(painter, layout, button, active);
+
+    // The maximize button is named for what it shows, however the state changed: tell a
+    // screen reader when it turns into the restore button or back.
+    if (m_paintedRestore != m_state.isMaximized()) {
+        m_paintedRestore = m_state.isMaximized();
+        announceCaptionButtonRenamed(*this, FrameButton::Maximize);
+    }
 }
 
-// The bar's background changes only with its width and the look, not with every repaint.
-QPixmap TbsBusinessSkinForm::captionBar(const QRect &bar, bool active)
+// The bar's background changes only with its width, the look and the screen's resolution, not
+// with every repaint. It is drawn in the device's own pixels: on a HiDPI screen from the skin's
+// picture at 2x, or the plain gradient in as many steps as the screen has pixels.
+QPixmap TbsBusinessSkinForm::captionBar(const QRect &bar, bool active, qreal devicePixelRatio)
 {
     QPixmap &cached = m_captionBars[active ? 1 : 0];
-    if (cached.size() == bar.size())
+    const QSize device(qMax(1, qRound(bar.width() * devicePixelRatio)),
+                       qMax(1, qRound(bar.height() * devicePixelRatio)));
+    if (cached.size() == device && qFuzzyCompare(cached.devicePixelRatio(), devicePixelRatio))
         return cached;
-    cached = QPixmap(bar.size());
-    cached.fill(Qt::transparent);
-    QPainter painter(&cached);
-    const QRect area(QPoint(0, 0), bar.size());
     const SkinPiece &piece = active ? m_look.captionPiece : m_look.inactiveCaptionPiece;
     if (!piece.isNull()) {
-        piece.draw(painter, area);
+        cached = QPixmap::fromImage(piece.render(bar.size(), devicePixelRatio));
         return cached;
     }
-    const QColor line = active ? m_look.captionLineColor : m_look.inactiveCaptionLineColor;
-    QLinearGradient shade(area.topLeft(), area.bottomLeft());
-    shade.setColorAt(0, active ? m_look.captionTopColor : m_look.inactiveCaptionTopColor);
-    shade.setColorAt(1, active ? m_look.captionBottomColor : m_look.inactiveCaptionBottomColor);
-    painter.fillRect(area, shade);
-    if (line.isValid())
-        painter.fillRect(QRect(0, area.height() - 1, area.width(), 1), line);
+    cached = QPixmap(device);
+    cached.fill(Qt::transparent);
+    {
+        QPainter painter(&cached);
+        const QRect area = cached.rect();
+        QLinearGradient shade(area.topLeft(), area.bottomLeft());
+        shade.setColorAt(0, active ? m_look.captionTopColor : m_look.inactiveCaptionTopColor);
+        shade.setColorAt(1, active ? m_look.captionBottomColor : m_look.inactiveCaptionBottomColor);
+        painter.fillRect(area, shade);
+        // The rule is one logical pixel high.
+        const QColor line = active ? m_look.captionLineColor : m_look.inactiveCaptionLineColor;
+        const int lineHeight = qMax(1, qRound(devicePixelRatio));
+        if (line.isValid())
+            painter.fillRect(QRect(0, area.height() - lineHeight, area.width(), lineHeight), line);
+    }
+    // Set only now: the painter above works in the pixmap's own pixels.
+    cached.setDevicePixelRatio(devicePixelRatio);
     return cached;
 }
 

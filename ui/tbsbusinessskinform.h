@@ -79,6 +79,12 @@ public:
     void runCommand(SystemCommand command);
     /** Builds the system menu afresh from the state and shows it at `globalPos`. */
     void popupSystemMenu(const QPoint &globalPos);
+    /**
+     * Acts as a click on a caption button does: the system-menu button drops the menu below
+     * itself, the others minimize, maximize or restore, or close. This is how assistive
+     * technology presses the painted buttons, which are no widgets of their own.
+     */
+    void pressCaptionButton(FrameButton button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -104,7 +110,7 @@ private:
     void updateCursor(FrameZone zone);
     void takeSkin();
     void applyMargins(const QMargins &previous);
-    QPixmap captionBar(const QRect &bar, bool active);
+    QPixmap captionBar(const QRect &bar, bool active, qreal devicePixelRatio);
     void paintButton(QPainter &painter, const FrameLayout &layout, FrameButton button,
                      bool active) const;
     void fadeIn();
@@ -112,8 +118,11 @@ private:
     QWidget *m_form;
     QPointer<TbsSkinData> m_skinData;
     FrameLook m_look;
-    // The caption bar's background drawn at its present size, for the active and inactive look.
+    // The caption bar's background drawn at its present size and device pixel ratio, for the
+    // active and inactive look.
     QPixmap m_captionBars[2];
+    // Whether the maximize button last showed the restore picture; its accessible name follows.
+    bool m_paintedRestore = false;
     FrameState m_state;
     FrameDrag m_drag;
     std::optional<FrameButton> m_pressedButton;

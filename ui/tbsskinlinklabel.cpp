@@ -3,6 +3,7 @@
 #include "platform/failure.h"
 #include "platform/urlopener.h"
 #include "skin/skinfont.h"
+#include "ui/skinaccessibility.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@ TbsSkinLinkLabel::TbsSkinLinkLabel(const QString &caption, const QString &url, U
     : QLabel(caption, parent), m_url(url), m_opener(opener),
       m_defaultFont(fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
+    // Read out as a link (see skinaccessibility.h).
+    installSkinAccessibility();
     setCursor(Qt::PointingHandCursor);
     m_defaultFont.setUnderline(true);
     setFont(m_defaultFont);
@@ -51,7 +54,11 @@ void TbsSkinLinkLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    // The link reports nothing: when no opener can start, the desktop has nothing to open it.
+    openLink();
+}
+
+void TbsSkinLinkLabel::openLink()
+{
     try {
         m_opener.open(m_url);
     } catch (const Failure &) {

@@ -25,6 +25,12 @@ public:
     const QColor &DefaultActiveFontColor() const { return m_activeColor; }
     void setDefaultActiveFontColor(const QColor &color);
 
+    /**
+     * Hands the address to the desktop's URL opener, as a click does. Reports nothing: when no
+     * opener can start, the desktop has nothing to open it.
+     */
+    void openLink();
+
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

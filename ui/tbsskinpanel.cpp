@@ -3,6 +3,7 @@
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
 #include "skin/skinobject.h"
+#include "ui/skinaccessibility.h"
 #include "ui/skinstyle.h"
 
 #include <QPainter>
@@ -18,6 +19,8 @@ TbsSkinPanel::TbsSkinPanel(QWidget *parent)
       SkinnedControl(*this, SkinNames::Panel, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     setFocusPolicy(Qt::NoFocus);
+    // Read out as a grouping of the controls it holds (see skinaccessibility.h).
+    installSkinAccessibility();
     // The base's constructor ran before this control's own looks existed: apply them now.
     TbsSkinPanel::applySkin();
 }
@@ -52,17 +55,18 @@ void TbsSkinPanel::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     const auto *skinStyle = qobject_cast<const SkinStyle *>(style());
+    const qreal ratio = devicePixelRatioOf(painter);
     const auto piece = [&](const QString &name, const QSize &size) {
         if (skinStyle)
-            return skinStyle->piecePixmap(*object, name, size);
+            return skinStyle->piecePixmap(*object, name, size, ratio);
         const SkinPiece *p = object->piece(name);
-        return p ? QPixmap::fromImage(p->render(size)) : QPixmap();
+        return p ? QPixmap::fromImage(p->render(size, ratio)) : QPixmap();
     };
 
     if (m_borderStyle == bvRaised) {
         const QPixmap card = piece(QStringLiteral("raised"), size());
         if (!card.isNull()) {
-            painter.drawPixmap(0, 0, card);
+            painter.drawPixmap(rect(), card);
             return;
         }
         painter.fillRect(rect(),
@@ -78,7 +82,7 @@ void TbsSkinPanel::paintEvent(QPaintEvent *event)
         const int top = height() - EmblemMargin - size.height();
         const int childrenBottom = childrenRect().isNull() ? 0 : childrenRect().bottom();
         if (top - EmblemMargin >= childrenBottom && size.width() + 2 * EmblemMargin <= width())
-            painter.drawPixmap((width() - size.width()) / 2, top,
+            painter.drawPixmap(QRect(QPoint((width() - size.width()) / 2, top), size),
                                piece(QStringLiteral("emblem"), size));
     }
 }

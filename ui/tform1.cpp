@@ -8,6 +8,7 @@
 #include "ui/createchild.h"
 #include "ui/mainwindowlayout.h"
 #include "ui/noticetexts.h"
+#include "ui/skinaccessibility.h"
 #include "ui/skinstyle.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
@@ -114,6 +115,7 @@ void TForm1::createControls(UrlOpener &urlOpener)
     Memo1->setVScrollBar(bsSkinScrollBar1);
     applySkin();
     arrangeTabOrder();
+    nameForScreenReaders();
 
     move(206, 137);
     const QMargins frame = contentsMargins();
@@ -133,6 +135,20 @@ void TForm1::applySkin()
         widget->setStyle(m_skinStyle.get());
         dynamic_cast<SkinnedControl &>(*widget).setSkinData(bsSkinData1);
     }
+}
+
+void TForm1::nameForScreenReaders()
+{
+    // Read out as a window (see skinaccessibility.h), named by its title.
+    installSkinAccessibility();
+    // The buttons and labels are named by their captions. The editor, its scroll bar, the
+    // notice and the panels show no text of their own to be named by.
+    bsSkinPanel1->setAccessibleName(QStringLiteral("命令面板"));
+    Memo1->setAccessibleName(QStringLiteral("正文"));
+    Memo1->setAccessibleDescription(QStringLiteral("当前章节的正文，每次修改都立即自动保存"));
+    bsSkinScrollBar1->setAccessibleName(QStringLiteral("正文"));
+    bsSkinPanel2->setAccessibleName(QStringLiteral("关于"));
+    Memo2->setAccessibleName(QStringLiteral("说明"));
 }
 
 void TForm1::arrangeTabOrder()

@@ -90,6 +90,7 @@ private:
     void createControls(UrlOpener &urlOpener);
     void applySkin();
     void arrangeTabOrder();
+    void nameForScreenReaders();
     void layoutControls();
 
     HandlerGuard m_guard;

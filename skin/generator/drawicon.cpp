@@ -1,6 +1,6 @@
 // Draws the program's icon at every size it is installed in: a sheet of writing paper with a
 // folded corner and a rice stalk (禾) in front of it, on a transparent background.
-// Usage: qinghe_icongen <output folder>   (writes 16.png, 32.png, 48.png, 64.png, 128.png)
+// Usage: qinghe_icongen <output folder>   (writes 16.png, 32.png, ... 256.png)
 
 #include "skin/generator/ricestalk.h"
 
@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "qinghe_icongen: cannot create %s\n", argv[1]);
         return 1;
     }
-    for (const int size : {16, 32, 48, 64, 128}) {
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
         const QString path = folder.filePath(QStringLiteral("%1.png").arg(size));
         if (!drawIcon(size).save(path, "PNG")) {
             std::fprintf(stderr, "qinghe_icongen: cannot write %s\n", qPrintable(path));

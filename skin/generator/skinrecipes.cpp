@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -34,6 +35,28 @@ QImage blank(int width, int height)
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
+}
+
+// Draws a picture of the given logical size twice from the same drawing, given in logical
+// pixels: as it is, and at twice the resolution for HiDPI screens, where lines and curves then
+// have their own device pixels instead of scaled-up ones. Stores both under key.
+void drawPicture(SkinObject &object, const QString &key, const QSize &size,
+                 const std::function<void(QPainter &)> &draw)
+{
+    QImage pictures[2];
+    for (const int scale : {1, 2}) {
+        QImage image = blank(size.width() * scale, size.height() * scale);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        draw(painter);
+        painter.end();
+        pictures[scale - 1] = image;
+    }
+    object.setPicture(key, pictures[0]);
+    if (!object.setPicture2x(key, pictures[1]))
+        throw std::runtime_error(QStringLiteral("%1: picture \"%2\" at 2x does not fit")
+                                     .arg(object.name(), key)
+                                     .toStdString());
 }
 
 void cut(SkinObject &object, const QString &key, const QString &picture, const QRect &source,
@@ -77,31 +100,30 @@ void buttonRecipe(SkinObject &object)
          need(object, QStringLiteral("disabledBorder")), QColor(Qt::transparent), false},
     };
 
-    QImage picture = blank(width, height * int(looks.size()));
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < looks.size(); ++i) {
-        const ButtonLook &look = looks.at(i);
-        const double top = i * height;
-        // The body leaves the last row for a soft shadow that lifts the button off the panel.
-        const QRectF body(0.5, top + 0.5, width - 1.0, height - 2.0);
-        if (look.shadow) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(shadow);
-            painter.drawRoundedRect(body.translated(0, 1.0), radius, radius);
+    const auto draw = [&](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < looks.size(); ++i) {
+            const ButtonLook &look = looks.at(i);
+            const double top = i * height;
+            // The body leaves the last row for a soft shadow that lifts the button off the panel.
+            const QRectF body(0.5, top + 0.5, width - 1.0, height - 2.0);
+            if (look.shadow) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(shadow);
+                painter.drawRoundedRect(body.translated(0, 1.0), radius, radius);
+            }
+            QLinearGradient face(0, body.top(), 0, body.bottom());
+            face.setColorAt(0, look.top);
+            face.setColorAt(1, look.bottom);
+            painter.setBrush(face);
+            painter.setPen(QPen(look.border, 1.0));
+            painter.drawRoundedRect(body, radius, radius);
+            // A one-pixel line just inside the top edge: light on a raised face, dark when pressed.
+            painter.setPen(QPen(look.inner, 1.0));
+            painter.drawLine(QPointF(radius, top + 1.5), QPointF(width - radius, top + 1.5));
         }
-        QLinearGradient face(0, body.top(), 0, body.bottom());
-        face.setColorAt(0, look.top);
-        face.setColorAt(1, look.bottom);
-        painter.setBrush(face);
-        painter.setPen(QPen(look.border, 1.0));
-        painter.drawRoundedRect(body, radius, radius);
-        // A one-pixel line just inside the top edge: light on a raised face, dark when pressed.
-        painter.setPen(QPen(look.inner, 1.0));
-        painter.drawLine(QPointF(radius, top + 1.5), QPointF(width - radius, top + 1.5));
-    }
-    painter.end();
-    object.setPicture(QStringLiteral("states"), picture);
+    };
+    drawPicture(object, QStringLiteral("states"), QSize(width, height * int(looks.size())), draw);
     for (int i = 0; i < looks.size(); ++i)
         cut(object, looks.at(i).state, QStringLiteral("states"),
             QRect(0, i * height, width, height), QMargins(slice, slice, slice, slice));
@@ -122,53 +144,49 @@ void panelRecipe(SkinObject &object)
     const QColor accentColor = need(object, QStringLiteral("accent"));
     const QColor drop = need(object, QStringLiteral("drop"));
 
-    QImage picture = blank(size, size);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(0.5, 0.5, size - shadowWidth - 1.0, size - shadowWidth - 1.0);
-    // A soft shadow to the lower right, fading out over the shadow's width.
-    for (int i = shadowWidth; i >= 1; --i) {
-        QColor c = drop;
-        c.setAlphaF(drop.alphaF() * float(shadowWidth - i + 1) / float(shadowWidth + 1));
+    drawPicture(object, QStringLiteral("raised"), QSize(size, size), [&](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card(0.5, 0.5, size - shadowWidth - 1.0, size - shadowWidth - 1.0);
+        // A soft shadow to the lower right, fading out over the shadow's width.
+        for (int i = shadowWidth; i >= 1; --i) {
+            QColor c = drop;
+            c.setAlphaF(drop.alphaF() * float(shadowWidth - i + 1) / float(shadowWidth + 1));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(c);
+            painter.drawRoundedRect(card.translated(i, i), 4, 4);
+        }
+        painter.setBrush(face);
+        painter.setPen(QPen(border, 1.0));
+        painter.drawRoundedRect(card, 3, 3);
+        // The raised bevel: light inside the top and left edges, dark inside bottom and right.
+        const QRectF inner = card.adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(light, 1.0));
+        painter.drawLine(QPointF(inner.left() + 1, inner.top() + 0.5 + accent),
+                         QPointF(inner.right() - 1, inner.top() + 0.5 + accent));
+        painter.drawLine(QPointF(inner.left() + 0.5, inner.top() + accent + 1),
+                         QPointF(inner.left() + 0.5, inner.bottom() - 1));
+        painter.setPen(QPen(dark, 1.0));
+        painter.drawLine(QPointF(inner.left() + 1, inner.bottom() - 0.5),
+                         QPointF(inner.right() - 1, inner.bottom() - 0.5));
+        painter.drawLine(QPointF(inner.right() - 0.5, inner.top() + accent + 1),
+                         QPointF(inner.right() - 0.5, inner.bottom() - 1));
+        // The accent band across the top marks the panel as the program's own card.
+        QPainterPath band;
+        band.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, 0), 3, 3);
+        QPainterPath top;
+        top.addRect(QRectF(0, 0, size, card.top() + 0.5 + accent));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(c);
-        painter.drawRoundedRect(card.translated(i, i), 4, 4);
-    }
-    painter.setBrush(face);
-    painter.setPen(QPen(border, 1.0));
-    painter.drawRoundedRect(card, 3, 3);
-    // The raised bevel: light inside the top and left edges, dark inside bottom and right.
-    const QRectF inner = card.adjusted(1, 1, -1, -1);
-    painter.setPen(QPen(light, 1.0));
-    painter.drawLine(QPointF(inner.left() + 1, inner.top() + 0.5 + accent),
-                     QPointF(inner.right() - 1, inner.top() + 0.5 + accent));
-    painter.drawLine(QPointF(inner.left() + 0.5, inner.top() + accent + 1),
-                     QPointF(inner.left() + 0.5, inner.bottom() - 1));
-    painter.setPen(QPen(dark, 1.0));
-    painter.drawLine(QPointF(inner.left() + 1, inner.bottom() - 0.5),
-                     QPointF(inner.right() - 1, inner.bottom() - 0.5));
-    painter.drawLine(QPointF(inner.right() - 0.5, inner.top() + accent + 1),
-                     QPointF(inner.right() - 0.5, inner.bottom() - 1));
-    // The accent band across the top marks the panel as the program's own card.
-    QPainterPath band;
-    band.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, 0), 3, 3);
-    QPainterPath top;
-    top.addRect(QRectF(0, 0, size, card.top() + 0.5 + accent));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(accentColor);
-    painter.drawPath(band.intersected(top));
-    painter.end();
-    object.setPicture(QStringLiteral("raised"), picture);
+        painter.setBrush(accentColor);
+        painter.drawPath(band.intersected(top));
+    });
     cut(object, QStringLiteral("raised"), QStringLiteral("raised"), QRect(0, 0, size, size),
         QMargins(slice, slice, slice, slice));
 
     const int emblem = needMetric(object, QStringLiteral("emblemSize"));
-    QImage stalk = blank(emblem, emblem);
-    QPainter emblemPainter(&stalk);
-    drawRiceStalk(emblemPainter, QRectF(0, 0, emblem, emblem),
-                  need(object, QStringLiteral("emblem")));
-    emblemPainter.end();
-    object.setPicture(QStringLiteral("emblem"), stalk);
+    const QColor stalk = need(object, QStringLiteral("emblem"));
+    drawPicture(object, QStringLiteral("emblem"), QSize(emblem, emblem), [&](QPainter &painter) {
+        drawRiceStalk(painter, QRectF(0, 0, emblem, emblem), stalk);
+    });
     cut(object, QStringLiteral("emblem"), QStringLiteral("emblem"), QRect(0, 0, emblem, emblem));
 }
 
@@ -191,31 +209,31 @@ void scrollBarRecipe(SkinObject &object)
                                 QStringLiteral("Pressed"), QStringLiteral("Disabled")};
 
     // Arrow buttons: a chevron on the track, with a rounded back while hovered or pressed.
-    QImage arrows = blank(width * int(states.size()), button * 2);
-    QPainter painter(&arrows);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int s = 0; s < states.size(); ++s) {
-        const QString &state = states.at(s);
-        for (int d = 0; d < 2; ++d) {
-            const QRect area(s * width, d * button, width, button);
-            fillTrack(painter, area, object);
-            if (state == QLatin1String("Hover") || state == QLatin1String("Pressed")) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(need(object, QStringLiteral("button") + state));
-                painter.drawRoundedRect(QRectF(area).adjusted(3, 2, -2, -2), 3, 3);
+    const auto drawArrows = [&](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int s = 0; s < states.size(); ++s) {
+            const QString &state = states.at(s);
+            for (int d = 0; d < 2; ++d) {
+                const QRect area(s * width, d * button, width, button);
+                fillTrack(painter, area, object);
+                if (state == QLatin1String("Hover") || state == QLatin1String("Pressed")) {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(need(object, QStringLiteral("button") + state));
+                    painter.drawRoundedRect(QRectF(area).adjusted(3, 2, -2, -2), 3, 3);
+                }
+                const QColor glyph = need(object, QStringLiteral("arrow") + state);
+                painter.setPen(QPen(glyph, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.setBrush(Qt::NoBrush);
+                const QPointF centre = QRectF(area).adjusted(1, 0, 0, 0).center();
+                const double sign = d == 0 ? -1.0 : 1.0;
+                painter.drawPolyline(QList<QPointF>{centre + QPointF(-3.5, -sign * 1.75),
+                                                    centre + QPointF(0, sign * 1.75),
+                                                    centre + QPointF(3.5, -sign * 1.75)});
             }
-            const QColor glyph = need(object, QStringLiteral("arrow") + state);
-            painter.setPen(QPen(glyph, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            const QPointF centre = QRectF(area).adjusted(1, 0, 0, 0).center();
-            const double sign = d == 0 ? -1.0 : 1.0;
-            painter.drawPolyline(QList<QPointF>{centre + QPointF(-3.5, -sign * 1.75),
-                                                centre + QPointF(0, sign * 1.75),
-                                                centre + QPointF(3.5, -sign * 1.75)});
         }
-    }
-    painter.end();
-    object.setPicture(QStringLiteral("arrows"), arrows);
+    };
+    drawPicture(object, QStringLiteral("arrows"), QSize(width * int(states.size()), button * 2),
+                drawArrows);
     for (int s = 0; s < states.size(); ++s) {
         cut(object, QStringLiteral("up") + states.at(s), QStringLiteral("arrows"),
             QRect(s * width, 0, width, button));
@@ -224,32 +242,30 @@ void scrollBarRecipe(SkinObject &object)
     }
 
     // Thumbs: a slim rounded bar centred on the track; its ends keep their shape.
-    QImage thumbs = blank(width * 3, thumbLength);
-    QPainter thumbPainter(&thumbs);
-    thumbPainter.setRenderHint(QPainter::Antialiasing);
-    for (int s = 0; s < 3; ++s) {
-        const QRect area(s * width, 0, width, thumbLength);
-        fillTrack(thumbPainter, area, object);
-        thumbPainter.setPen(Qt::NoPen);
-        thumbPainter.setBrush(need(object, QStringLiteral("thumb") + states.at(s)));
-        const double left = area.left() + 1 + (width - 1 - thumbWidth) / 2.0;
-        thumbPainter.drawRoundedRect(QRectF(left, 1, thumbWidth, thumbLength - 2), thumbWidth / 2.0,
-                                     thumbWidth / 2.0);
-    }
-    thumbPainter.end();
-    object.setPicture(QStringLiteral("thumbs"), thumbs);
+    const auto drawThumbs = [&](QPainter &thumbPainter) {
+        thumbPainter.setRenderHint(QPainter::Antialiasing);
+        for (int s = 0; s < 3; ++s) {
+            const QRect area(s * width, 0, width, thumbLength);
+            fillTrack(thumbPainter, area, object);
+            thumbPainter.setPen(Qt::NoPen);
+            thumbPainter.setBrush(need(object, QStringLiteral("thumb") + states.at(s)));
+            const double left = area.left() + 1 + (width - 1 - thumbWidth) / 2.0;
+            thumbPainter.drawRoundedRect(QRectF(left, 1, thumbWidth, thumbLength - 2),
+                                         thumbWidth / 2.0, thumbWidth / 2.0);
+        }
+    };
+    drawPicture(object, QStringLiteral("thumbs"), QSize(width * 3, thumbLength), drawThumbs);
     const int end = thumbWidth / 2 + 2;
     for (int s = 0; s < 3; ++s)
         cut(object, QStringLiteral("thumb") + states.at(s), QStringLiteral("thumbs"),
             QRect(s * width, 0, width, thumbLength), QMargins(0, end, 0, end));
 
     // The grip: three short lines, drawn on the thumb's middle when it is long enough.
-    QImage grip = blank(7, 7);
-    QPainter gripPainter(&grip);
-    for (int i = 0; i < 3; ++i)
-        gripPainter.fillRect(QRect(1, 1 + 2 * i, 5, 1), need(object, QStringLiteral("grip")));
-    gripPainter.end();
-    object.setPicture(QStringLiteral("grip"), grip);
+    const QColor gripColor = need(object, QStringLiteral("grip"));
+    drawPicture(object, QStringLiteral("grip"), QSize(7, 7), [&](QPainter &painter) {
+        for (int i = 0; i < 3; ++i)
+            painter.fillRect(QRect(1, 1 + 2 * i, 5, 1), gripColor);
+    });
     cut(object, QStringLiteral("grip"), QStringLiteral("grip"), QRect(0, 0, 7, 7));
 }
 
@@ -259,20 +275,18 @@ void captionRecipe(SkinObject &object)
 {
     const int height = needMetric(object, QStringLiteral("height"));
     const int width = 8;
-    QImage bars = blank(width * 2, height);
-    QPainter painter(&bars);
     const QStringList looks = {QStringLiteral("active"), QStringLiteral("inactive")};
-    for (int i = 0; i < looks.size(); ++i) {
-        const QString &look = looks.at(i);
-        QLinearGradient face(0, 0, 0, height - 1);
-        face.setColorAt(0, need(object, look + QStringLiteral("Top")));
-        face.setColorAt(1, need(object, look + QStringLiteral("Bottom")));
-        painter.fillRect(QRect(i * width, 0, width, height - 1), face);
-        painter.fillRect(QRect(i * width, height - 1, width, 1),
-                         need(object, look + QStringLiteral("Line")));
-    }
-    painter.end();
-    object.setPicture(QStringLiteral("bars"), bars);
+    drawPicture(object, QStringLiteral("bars"), QSize(width * 2, height), [&](QPainter &painter) {
+        for (int i = 0; i < looks.size(); ++i) {
+            const QString &look = looks.at(i);
+            QLinearGradient face(0, 0, 0, height - 1);
+            face.setColorAt(0, need(object, look + QStringLiteral("Top")));
+            face.setColorAt(1, need(object, look + QStringLiteral("Bottom")));
+            painter.fillRect(QRect(i * width, 0, width, height - 1), face);
+            painter.fillRect(QRect(i * width, height - 1, width, 1),
+                             need(object, look + QStringLiteral("Line")));
+        }
+    });
     for (int i = 0; i < looks.size(); ++i)
         cut(object, looks.at(i), QStringLiteral("bars"), QRect(i * width, 0, width, height),
             QMargins(2, 0, 2, 1));
@@ -328,51 +342,53 @@ void captionButtonsRecipe(SkinObject &object)
     const QList<ButtonState> states = {ButtonState::Normal, ButtonState::Hover,
                                        ButtonState::Pressed};
 
-    QImage sheet = blank(width * int(states.size()) * 2, height * int(kinds.size()));
-    QPainter painter(&sheet);
+    // One row per kind of button, one column per state and look.
     struct Placed
     {
-        QString key;
+        CaptionButton kind;
+        ButtonState state;
+        bool active;
         QRect rect;
     };
     QList<Placed> placed;
-    for (int k = 0; k < kinds.size(); ++k) {
-        const bool close = kinds.at(k) == CaptionButton::Close;
-        for (int s = 0; s < states.size(); ++s) {
-            for (int a = 0; a < 2; ++a) {
-                const bool active = a == 0;
-                const ButtonState state = states.at(s);
-                const QRect area((s * 2 + a) * width, k * height, width, height);
-                QColor back(Qt::transparent);
-                QColor glyph = need(object, active ? QStringLiteral("glyphActive")
-                                                   : QStringLiteral("glyphInactive"));
-                if (state == ButtonState::Hover) {
-                    back = need(object, close ? QStringLiteral("closeHoverBack")
-                                              : QStringLiteral("hoverBack"));
-                    glyph = need(object, close ? QStringLiteral("closeGlyphHover")
-                                               : QStringLiteral("glyphHover"));
-                } else if (state == ButtonState::Pressed) {
-                    back = need(object, close ? QStringLiteral("closePressedBack")
-                                              : QStringLiteral("pressedBack"));
-                    glyph = need(object, close ? QStringLiteral("closeGlyphHover")
-                                               : QStringLiteral("glyphHover"));
-                }
-                if (back.alpha() > 0) {
-                    painter.setRenderHint(QPainter::Antialiasing);
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(back);
-                    painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-                    painter.setRenderHint(QPainter::Antialiasing, false);
-                }
-                drawCaptionGlyph(painter, kinds.at(k), area, glyph);
-                placed.append({SkinNames::captionButtonPiece(kinds.at(k), state, active), area});
+    for (int k = 0; k < kinds.size(); ++k)
+        for (int s = 0; s < states.size(); ++s)
+            for (int a = 0; a < 2; ++a)
+                placed.append({kinds.at(k), states.at(s), a == 0,
+                               QRect((s * 2 + a) * width, k * height, width, height)});
+
+    const auto draw = [&](QPainter &painter) {
+        for (const Placed &p : placed) {
+            const bool close = p.kind == CaptionButton::Close;
+            QColor back(Qt::transparent);
+            QColor glyph = need(object, p.active ? QStringLiteral("glyphActive")
+                                                 : QStringLiteral("glyphInactive"));
+            if (p.state == ButtonState::Hover) {
+                back = need(object,
+                            close ? QStringLiteral("closeHoverBack") : QStringLiteral("hoverBack"));
+                glyph = need(object, close ? QStringLiteral("closeGlyphHover")
+                                           : QStringLiteral("glyphHover"));
+            } else if (p.state == ButtonState::Pressed) {
+                back = need(object, close ? QStringLiteral("closePressedBack")
+                                          : QStringLiteral("pressedBack"));
+                glyph = need(object, close ? QStringLiteral("closeGlyphHover")
+                                           : QStringLiteral("glyphHover"));
             }
+            if (back.alpha() > 0) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(back);
+                painter.drawRoundedRect(QRectF(p.rect).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+                painter.setRenderHint(QPainter::Antialiasing, false);
+            }
+            drawCaptionGlyph(painter, p.kind, p.rect, glyph);
         }
-    }
-    painter.end();
-    object.setPicture(QStringLiteral("buttons"), sheet);
+    };
+    drawPicture(object, QStringLiteral("buttons"),
+                QSize(width * int(states.size()) * 2, height * int(kinds.size())), draw);
     for (const Placed &p : placed)
-        cut(object, p.key, QStringLiteral("buttons"), p.rect);
+        cut(object, SkinNames::captionButtonPiece(p.kind, p.state, p.active),
+            QStringLiteral("buttons"), p.rect);
 }
 
 } // namespace

@@ -10,13 +10,15 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A number as the four bytes of a big-endian 32-bit integer, as od prints them.
+be32() { echo "$(( $1 >> 24 & 255 )) $(( $1 >> 16 & 255 )) $(( $1 >> 8 & 255 )) $(( $1 & 255 ))"; }
 [ -x "$prefix/bin/qinghe-novel" ] || fail "no program in bin"
-for size in 16 32 48 64 128; do
+for size in 16 32 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
     [ -f "$icon" ] || fail "no ${size}px icon"
     # PNG header: width and height at bytes 16..23, colour type 6 (RGBA) at byte 25.
     header=$(od -An -tu1 -j16 -N10 "$icon" | tr -s ' ')
-    [ "$header" = " 0 0 0 $size 0 0 0 $size 8 6" ] || fail "${size}px icon header:$header"
+    [ "$header" = " $(be32 "$size") $(be32 "$size") 8 6" ] || fail "${size}px icon header:$header"
 done
 desktop="$prefix/share/applications/$id.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"

@@ -66,11 +66,12 @@ fail() {
     exit 1
 }
 
+# Starts a private X server; E2E_SCREEN gives its screen (WIDTHxHEIGHTxDEPTH) when set.
 start_xvfb() {
     local display
     for display in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-        Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$display" -screen 0 "${E2E_SCREEN:-1280x1024x24}" -noreset -nolisten tcp >/dev/null 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$display"
         for _ in $(seq 1 100); do

@@ -1,0 +1,240 @@
+#include "tests/support/chapterdirfixture.h"
+#include "tests/support/fakeclipboard.h"
+#include "tests/support/fakes.h"
+#include "tests/support/mainwindowfixture.h"
+#include "ui/tbsbusinessskinform.h"
+#include "ui/tbsskinbutton.h"
+#include "ui/tform1.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QMenu>
+#include <QTest>
+
+// The window as a screen reader meets it through Qt's accessibility: every control, the
+// painted caption buttons included, has a name and a role, and the caption buttons press.
+
+namespace {
+
+// What a screen reader is told about one element.
+struct Seen
+{
+    QString name;
+    QAccessible::Role role;
+    bool visible;
+};
+
+void collect(QAccessibleInterface *node, QList<Seen> &seen)
+{
+    seen.append({node->text(QAccessible::Name), node->role(), !node->state().invisible});
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface *child = node->child(i);
+        if (child && child->isValid())
+            collect(child, seen);
+    }
+}
+
+// The first element in the tree below node with that name and role, or nullptr.
+QAccessibleInterface *find(QAccessibleInterface *node, const QString &name, QAccessible::Role role)
+{
+    if (node->text(QAccessible::Name) == name && node->role() == role)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *child = node->child(i)) {
+            if (QAccessibleInterface *found = find(child, name, role))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private:
+    ChapterDirFixture m_dir;
+    FakeFailureDisplay m_failures;
+    FakeUrlOpener m_opener;
+    FakeClipboard m_clipboard;
+    std::unique_ptr<TForm1> m_form;
+    int m_menusShown = 0;
+
+    QAccessibleInterface *window() const
+    {
+        return QAccessible::queryAccessibleInterface(m_form.get());
+    }
+
+    void press(const QString &name, QAccessible::Role role)
+    {
+        QAccessibleInterface *control = find(window(), name, role);
+        QVERIFY2(control, qPrintable(name));
+        QAccessibleActionInterface *actions = control->actionInterface();
+        QVERIFY2(actions, qPrintable(name));
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir.enter();
+        m_form = openMainWindow(m_failures, m_opener, m_clipboard);
+        m_menusShown = 0;
+        m_form->bsBusinessSkinForm1->setMenuExec([this](QMenu &, const QPoint &) -> QAction * {
+            ++m_menusShown;
+            return nullptr;
+        });
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_dir.leave();
+    }
+
+    void everyControlHasItsNameAndRole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QAccessible::Role>("role");
+        const QString title = QStringLiteral("青禾社区小说写作工具V1.0 Alpha by青禾");
+        QTest::newRow("window") << title << QAccessible::Window;
+        QTest::newRow("title bar") << title << QAccessible::TitleBar;
+        QTest::newRow("system-menu button") << "系统菜单" << QAccessible::ButtonMenu;
+        QTest::newRow("minimize button") << "最小化" << QAccessible::Button;
+        QTest::newRow("maximize button") << "最大化" << QAccessible::Button;
+        QTest::newRow("close button") << "关闭" << QAccessible::Button;
+        QTest::newRow("command panel") << "命令面板" << QAccessible::Grouping;
+        QTest::newRow("chapter 1") << "第一章" << QAccessible::Button;
+        QTest::newRow("chapter 2") << "第二章" << QAccessible::Button;
+        QTest::newRow("chapter 3") << "第三章" << QAccessible::Button;
+        QTest::newRow("chapter 4") << "第四章" << QAccessible::Button;
+        QTest::newRow("select all") << "全选" << QAccessible::Button;
+        QTest::newRow("copy") << "复制" << QAccessible::Button;
+        QTest::newRow("paste") << "粘贴" << QAccessible::Button;
+        QTest::newRow("about") << "关于" << QAccessible::Button;
+        QTest::newRow("editor") << "正文" << QAccessible::EditableText;
+        QTest::newRow("scroll bar") << "正文" << QAccessible::ScrollBar;
+        QTest::newRow("about panel") << "关于" << QAccessible::Grouping;
+        QTest::newRow("about title") << title << QAccessible::StaticText;
+        QTest::newRow("community link") << "qinghe.example" << QAccessible::Link;
+        QTest::newRow("notice") << "说明" << QAccessible::EditableText;
+        QTest::newRow("ok") << "确定" << QAccessible::Button;
+    }
+    void everyControlHasItsNameAndRole()
+    {
+        QFETCH(QString, name);
+        QFETCH(QAccessible::Role, role);
+        QList<Seen> seen;
+        collect(window(), seen);
+        const bool found = std::any_of(seen.cbegin(), seen.cend(), [&](const Seen &element) {
+            return element.name == name && element.role == role;
+        });
+        QVERIFY2(found, qPrintable(QStringLiteral("no %1 named \"%2\"").arg(int(role)).arg(name)));
+    }
+
+    // Nothing a user can reach is left unnamed: the controls and their groupings. (The
+    // editor's viewport and its hidden own scroll bars are parts of the editor, not controls.)
+    void noVisibleControlIsUnnamed()
+    {
+        m_form->bsSkinButton6->click(); // the About panel, so its controls are shown too
+        QList<Seen> seen;
+        collect(window(), seen);
+        const QList<QAccessible::Role> controls = {
+            QAccessible::Window,     QAccessible::TitleBar, QAccessible::Button,
+            QAccessible::ButtonMenu, QAccessible::Grouping, QAccessible::EditableText,
+            QAccessible::ScrollBar,  QAccessible::Link,     QAccessible::StaticText};
+        int checked = 0;
+        for (const Seen &element : seen) {
+            if (!element.visible || !controls.contains(element.role))
+                continue;
+            ++checked;
+            QVERIFY2(
+                !element.name.isEmpty(),
+                qPrintable(QStringLiteral("an unnamed element of role %1").arg(int(element.role))));
+        }
+        // The window, title bar, four caption buttons, two panels, nine buttons, two editors,
+        // the scroll bar, the title label and the link.
+        QCOMPARE(checked, 22);
+    }
+
+    // Where the caption buttons are drawn is where they say they are, so a screen reader's
+    // pointer review finds them.
+    void captionButtonsLieWhereTheyAreDrawn_data()
+    {
+        QTest::addColumn<FrameButton>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("system menu") << FrameButton::SystemMenu << "系统菜单";
+        QTest::newRow("minimize") << FrameButton::Minimize << "最小化";
+        QTest::newRow("maximize") << FrameButton::Maximize << "最大化";
+        QTest::newRow("close") << FrameButton::Close << "关闭";
+    }
+    void captionButtonsLieWhereTheyAreDrawn()
+    {
+        QFETCH(FrameButton, button);
+        QFETCH(QString, name);
+        const TbsBusinessSkinForm &frame = *m_form->bsBusinessSkinForm1;
+        const QRect local = frame.frameLayout().buttonRect(button);
+        const QRect drawn(frame.mapToGlobal(local.topLeft()), local.size());
+        QAccessibleInterface *titleBar = window()->childAt(drawn.center().x(), drawn.center().y());
+        QVERIFY(titleBar);
+        QCOMPARE(titleBar->role(), QAccessible::TitleBar);
+        QAccessibleInterface *found = titleBar->childAt(drawn.center().x(), drawn.center().y());
+        QVERIFY(found);
+        QCOMPARE(found->text(QAccessible::Name), name);
+        QCOMPARE(found->rect(), drawn);
+        QCOMPARE(found->parent(), titleBar);
+        QCOMPARE(titleBar->child(titleBar->indexOfChild(found)), found);
+    }
+
+    // Pressing a caption button through its press action does what a click does; the
+    // maximize button is renamed while it restores.
+    void captionButtonsPress()
+    {
+        TbsBusinessSkinForm &frame = *m_form->bsBusinessSkinForm1;
+        const QRect normal = m_form->geometry();
+
+        press(QStringLiteral("系统菜单"), QAccessible::ButtonMenu);
+        QCOMPARE(m_menusShown, 1);
+        QAccessibleInterface *menuButton =
+            find(window(), QStringLiteral("系统菜单"), QAccessible::ButtonMenu);
+        menuButton->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QCOMPARE(m_menusShown, 2);
+
+        press(QStringLiteral("最大化"), QAccessible::Button);
+        QVERIFY(frame.state().isMaximized());
+        QCOMPARE(m_form->geometry(), m_form->screen()->availableGeometry());
+        QVERIFY(!find(window(), QStringLiteral("最大化"), QAccessible::Button));
+        press(QStringLiteral("还原"), QAccessible::Button);
+        QVERIFY(!frame.state().isMaximized());
+        QCOMPARE(m_form->geometry(), normal);
+
+        press(QStringLiteral("最小化"), QAccessible::Button);
+        QTRY_VERIFY(m_form->isMinimized());
+        m_form->showNormal();
+
+        QAccessibleInterface *close = find(window(), QStringLiteral("关闭"), QAccessible::Button);
+        QCOMPARE(
+            close->actionInterface()->keyBindingsForAction(
+                QAccessibleActionInterface::pressAction()),
+            QStringList{QKeySequence(Qt::ALT | Qt::Key_F4).toString(QKeySequence::NativeText)});
+        press(QStringLiteral("关闭"), QAccessible::Button);
+        QVERIFY(!m_form->isVisible());
+    }
+
+    void linkOpensWhenPressed()
+    {
+        m_form->bsSkinButton6->click();
+        QAccessibleInterface *link =
+            find(window(), QStringLiteral("qinghe.example"), QAccessible::Link);
+        QVERIFY(link);
+        QCOMPARE(link->text(QAccessible::Description), QStringLiteral("http://qinghe.example/"));
+        QVERIFY(link->state().linked);
+        press(QStringLiteral("qinghe.example"), QAccessible::Link);
+        QCOMPARE(m_opener.opened, QStringList{QStringLiteral("http://qinghe.example/")});
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

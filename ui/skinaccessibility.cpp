@@ -1,0 +1,298 @@
+#include "ui/skinaccessibility.h"
+
+#include "ui/framepolicy.h"
+#include "ui/systemmenuitem.h"
+#include "ui/tbsbusinessskinform.h"
+#include "ui/tbsskinlinklabel.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QKeySequence>
+#include <QPointer>
+#include <QWindow>
+
+#include <array>
+
+namespace {
+
+// The system-menu button runs no single command, so the menu has no text for it.
+const QString SystemMenuButtonName = QStringLiteral("系统菜单");
+
+// The caption buttons in their order, left to right; a button's child index is its place here.
+constexpr std::array<FrameButton, 4> CaptionButtons = {
+    FrameButton::SystemMenu, FrameButton::Minimize, FrameButton::Maximize, FrameButton::Close};
+
+int indexOf(FrameButton button)
+{
+    for (int i = 0; i < int(CaptionButtons.size()); ++i) {
+        if (CaptionButtons.at(std::size_t(i)) == button)
+            return i;
+    }
+    return -1;
+}
+
+// A menu text as it is read out: "最小化(&n)" is "最小化". Chinese menus give the mnemonic
+// letter in brackets after the text.
+QString withoutMnemonic(const QString &text)
+{
+    QString plain = text;
+    const qsizetype open = plain.indexOf(QLatin1String("(&"));
+    if (open >= 0 && open + 3 < plain.size() && plain.at(open + 3) == QLatin1Char(')'))
+        plain.remove(open, 4);
+    return plain.remove(QLatin1Char('&'));
+}
+
+QRect globalRect(const QWidget &widget, const QRect &local)
+{
+    return QRect(widget.mapToGlobal(local.topLeft()), local.size());
+}
+
+// One of the frame's painted caption buttons, a child of the frame's interface. It holds the
+// frame weakly: the frame's interface deletes its buttons when it goes, and a button asked
+// after its frame is gone reports itself invalid.
+class CaptionButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    CaptionButtonAccessible(TbsBusinessSkinForm *frame, FrameButton button)
+        : m_frame(frame), m_button(button)
+    {
+    }
+
+    bool isValid() const override { return !m_frame.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_frame ? m_frame->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return m_frame ? QAccessible::queryAccessibleInterface(m_frame.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (!m_frame)
+            return QString();
+        switch (type) {
+        case QAccessible::Name:
+            return captionButtonName(*m_frame, m_button);
+        case QAccessible::Accelerator:
+            return m_button == FrameButton::Close && altF4Closes()
+                       ? QKeySequence(Qt::ALT | Qt::Key_F4).toString(QKeySequence::NativeText)
+                       : QString();
+        default:
+            return QString();
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QRect rect() const override
+    {
+        return m_frame ? globalRect(*m_frame, m_frame->frameLayout().buttonRect(m_button))
+                       : QRect();
+    }
+    QAccessible::Role role() const override
+    {
+        return m_button == FrameButton::SystemMenu ? QAccessible::ButtonMenu : QAccessible::Button;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !m_frame || !m_frame->isVisible();
+        state.hasPopup = m_button == FrameButton::SystemMenu;
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (m_button == FrameButton::SystemMenu)
+            return {showMenuAction(), pressAction()};
+        return {pressAction()};
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (m_frame && actionNames().contains(actionName))
+            m_frame->pressCaptionButton(m_button);
+    }
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        const QString key = text(QAccessible::Accelerator);
+        return actionName == pressAction() && !key.isEmpty() ? QStringList{key} : QStringList();
+    }
+
+private:
+    QPointer<TbsBusinessSkinForm> m_frame;
+    FrameButton m_button;
+};
+
+// The frame is the window's title bar: it covers the whole window (under the controls) but
+// shows itself only in its caption bar, so that is where it says it lies.
+class FrameAccessible : public QAccessibleWidget
+{
+public:
+    explicit FrameAccessible(TbsBusinessSkinForm *frame)
+        : QAccessibleWidget(frame, QAccessible::TitleBar)
+    {
+    }
+    ~FrameAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_buttons))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    FrameAccessible(const FrameAccessible &) = delete;
+    FrameAccessible &operator=(const FrameAccessible &) = delete;
+
+    TbsBusinessSkinForm *frame() const { return static_cast<TbsBusinessSkinForm *>(widget()); }
+
+    QString text(QAccessible::Text type) const override
+    {
+        QString own = QAccessibleWidget::text(type);
+        if (type == QAccessible::Name && own.isEmpty())
+            return frame()->window()->windowTitle();
+        return own;
+    }
+    QRect rect() const override
+    {
+        return globalRect(*frame(), frame()->frameLayout().captionBarRect());
+    }
+
+    int childCount() const override { return int(CaptionButtons.size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (const QAccessible::Id id = m_buttons.value(index))
+            return QAccessible::accessibleInterface(id);
+        // Qt's accessibility cache owns the interface from here on; ours is its id, which the
+        // destructor hands back.
+        auto *button = new CaptionButtonAccessible( // NOLINT(cppcoreguidelines-owning-memory)
+            frame(), CaptionButtons.at(std::size_t(index)));
+        m_buttons.insert(index, QAccessible::registerAccessibleInterface(button));
+        return button;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface *button = child(i);
+            if (button->rect().contains(x, y))
+                return button;
+        }
+        return nullptr;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_buttons;
+};
+
+// The link label as a link: named by its text, described by its address, opened by pressing.
+class LinkAccessible : public QAccessibleWidget
+{
+public:
+    explicit LinkAccessible(TbsSkinLinkLabel *label) : QAccessibleWidget(label, QAccessible::Link)
+    {
+    }
+
+    TbsSkinLinkLabel *label() const { return static_cast<TbsSkinLinkLabel *>(widget()); }
+
+    QString text(QAccessible::Text type) const override
+    {
+        QString text = QAccessibleWidget::text(type);
+        if (!text.isEmpty())
+            return text;
+        if (type == QAccessible::Name)
+            return label()->text();
+        if (type == QAccessible::Description)
+            return label()->url();
+        return text;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = true;
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            label()->openLink();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+QAccessibleInterface *skinAccessibleFactory(const QString &className, QObject *object)
+{
+    // The accessibility cache owns what this returns.
+    // NOLINTBEGIN(cppcoreguidelines-owning-memory)
+    if (className == QLatin1String("TbsBusinessSkinForm"))
+        return new FrameAccessible(static_cast<TbsBusinessSkinForm *>(object));
+    if (className == QLatin1String("TbsSkinLinkLabel"))
+        return new LinkAccessible(static_cast<TbsSkinLinkLabel *>(object));
+    if (className == QLatin1String("TbsSkinPanel"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
+    if (className == QLatin1String("TForm1"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    // NOLINTEND(cppcoreguidelines-owning-memory)
+    return nullptr;
+}
+
+} // namespace
+
+void installSkinAccessibility()
+{
+    QAccessible::installFactory(skinAccessibleFactory);
+}
+
+QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button)
+{
+    SystemCommand command = SystemCommand::Close;
+    switch (button) {
+    case FrameButton::SystemMenu:
+        return SystemMenuButtonName;
+    case FrameButton::Minimize:
+        command = SystemCommand::Minimize;
+        break;
+    case FrameButton::Maximize:
+        command = frame.state().isMaximized() ? SystemCommand::Restore : SystemCommand::Maximize;
+        break;
+    case FrameButton::Close:
+        command = SystemCommand::Close;
+        break;
+    }
+    // The menu offers every command a button runs in the state that button runs it in.
+    for (const SystemMenuItem &item : systemMenuItems(frame.state())) {
+        if (!item.separator && item.command == command)
+            return withoutMnemonic(item.text);
+    }
+    return QString();
+}
+
+void announceCaptionButtonRenamed(TbsBusinessSkinForm &frame, FrameButton button)
+{
+    QAccessibleEvent event(&frame, QAccessible::NameChanged);
+    event.setChild(indexOf(button));
+    QAccessible::updateAccessibility(&event);
+}

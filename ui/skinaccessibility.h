@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/framelayout.h"
+
+#include <QString>
+
+class TbsBusinessSkinForm;
+
+/**
+ * Makes the program's own controls known to assistive technology through Qt's accessibility
+ * (and from there the desktop's bridge, AT-SPI on Linux), where Qt alone would not:
+ *
+ * - the frame (TbsBusinessSkinForm) is the window's title bar, named by the window title; its
+ *   painted caption buttons are its children, each with a name, a role and a press action;
+ * - the window (TForm1) is a window, the panels (TbsSkinPanel) are groupings named by their
+ *   accessible names;
+ * - the link label (TbsSkinLinkLabel) is a link, named by its text, described by its address,
+ *   whose press action opens it.
+ *
+ * The standard controls (buttons, editors, scroll bars, labels) keep Qt's own interfaces.
+ * Installing again changes nothing. Throws nothing.
+ */
+void installSkinAccessibility();
+
+/**
+ * A caption button's accessible name in the frame's present state: the system menu's own
+ * text for the command the button runs, without its mnemonic ("最小化", "最大化" or, while
+ * maximized, "还原", "关闭"), and "系统菜单" for the system-menu button. Throws nothing.
+ */
+QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button);
+
+/** Tells assistive technology that a caption button's name changed. Throws nothing. */
+void announceCaptionButtonRenamed(TbsBusinessSkinForm &frame, FrameButton button);
