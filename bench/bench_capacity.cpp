@@ -72,13 +72,15 @@ int main(int argc, char *argv[])
         {"longest paragraph", chapter(limit.paragraphBytes, 1, limit.paragraphBytes, 'a')},
         {"all limits at once", chapter(limit.bytes, limit.paragraphs, limit.paragraphBytes, 'a')},
     };
-    std::printf("%-24s %10s %12s %8s %10s\n", "chapter", "bytes", "paragraphs", "load ms", "peak MiB");
+    std::printf("%-24s %10s %12s %8s %10s\n", "chapter", "bytes", "paragraphs", "load ms",
+                "peak MiB");
     for (const Case &test : cases) {
         if (!limit.holds(test.text))
             qFatal("%s is not within the capacity", test.name);
         {
             QFile file(chapterFilePath(2));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(test.text) != test.text.size())
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(test.text) != test.text.size())
                 qFatal("cannot write the chapter");
         }
         TbsSkinMemo memo;
@@ -92,8 +94,9 @@ int main(int argc, char *argv[])
         chapters.SwitchToChapter(2);
         memo.repaint(); // the first paint lays out what is shown
         const qint64 elapsed = timer.elapsed();
-        std::printf("%-24s %10lld %12d %8lld %10ld\n", test.name, static_cast<long long>(test.text.size()),
-                    memo.document()->blockCount(), static_cast<long long>(elapsed), peakMiB());
+        std::printf("%-24s %10lld %12d %8lld %10ld\n", test.name,
+                    static_cast<long long>(test.text.size()), memo.document()->blockCount(),
+                    static_cast<long long>(elapsed), peakMiB());
         std::fflush(stdout);
     }
     return 0;

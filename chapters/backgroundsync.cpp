@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +54,45 @@ BackgroundSync::~BackgroundSync()
     // An unnamed spare leaves nothing behind when it is closed.
     for (auto &entry : m_spares)
         closeIfOpen(entry.second.fd);
+}
+
+namespace {
+
+bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+bool BackgroundSync::mayHoldLeftovers(const std::string &key, const struct stat &folder)
+{
+    if (!ownedByThisProcess())
+        return true; // the parent's mutex may have been held at the fork
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_folders.find(key);
+    if (found == m_folders.end())
+        return true;
+    FolderStamp &stamp = found->second;
+    const bool unchanged = stamp.device == folder.st_dev && stamp.inode == folder.st_ino &&
+                           sameTime(stamp.modified, folder.st_mtim) &&
+                           sameTime(stamp.changed, folder.st_ctim);
+    if (unchanged && ++stamp.savesSinceLook < 64)
+        return false;
+    stamp.savesSinceLook = 0;
+    return true;
+}
+
+void BackgroundSync::noteFolder(const std::string &key, const struct stat &folder)
+{
+    if (!ownedByThisProcess())
+        return;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    FolderStamp &stamp = m_folders[key];
+    stamp.device = folder.st_dev;
+    stamp.inode = folder.st_ino;
+    stamp.modified = folder.st_mtim;
+    stamp.changed = folder.st_ctim;
 }
 
 BackgroundSync::Spare BackgroundSync::takeSpare(const std::string &key, dev_t folderDevice,
@@ -143,8 +183,12 @@ void BackgroundSync::syncNow(std::vector<Pending> &work)
 void BackgroundSync::prepareSpares(std::vector<SpareWork> &work)
 {
     for (SpareWork &wanted : work) {
-        struct stat saved {};
-        struct stat folder {};
+        struct stat saved
+        {
+        };
+        struct stat folder
+        {
+        };
         Spare spare;
         if (::fstat(wanted.fileFd, &saved) == 0 && ::fstat(wanted.folderFd, &folder) == 0)
             spare.fd = ::openat(wanted.folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -156,22 +200,29 @@ void BackgroundSync::prepareSpares(std::vector<SpareWork> &work)
             spare.group = saved.st_gid;
             // Filled with the saved text: the next version shares most of it, and the
             // system now holds the pages that the next write will only overwrite.
-            loff_t from = 0;
+            spare.content = QByteArray(qsizetype(saved.st_size), Qt::Uninitialized);
             off_t copied = 0;
             while (copied < saved.st_size) {
-                const ssize_t done = ::copy_file_range(wanted.fileFd, &from, spare.fd, nullptr,
-                                                       size_t(saved.st_size - copied), 0);
+                const ssize_t got = ::pread(wanted.fileFd, spare.content.data() + copied,
+                                            size_t(saved.st_size - copied), copied);
+                if (got <= 0)
+                    break;
+                copied += got;
+            }
+            off_t written = 0;
+            while (copied == saved.st_size && written < copied) {
+                const ssize_t done = ::pwrite(spare.fd, spare.content.constData() + written,
+                                              size_t(copied - written), written);
                 if (done <= 0)
                     break;
-                copied += done;
+                written += done;
             }
-            spare.size = copied;
-            const bool ready =
-                copied == saved.st_size &&
-                (saved.st_uid == ::geteuid() && saved.st_gid == ::getegid()
-                     ? true
-                     : ::fchown(spare.fd, saved.st_uid, saved.st_gid) == 0) &&
-                ::fchmod(spare.fd, spare.mode) == 0;
+            spare.size = written;
+            const bool ready = written == saved.st_size &&
+                               (saved.st_uid == ::geteuid() && saved.st_gid == ::getegid()
+                                    ? true
+                                    : ::fchown(spare.fd, saved.st_uid, saved.st_gid) == 0) &&
+                               ::fchmod(spare.fd, spare.mode) == 0;
             if (!ready) {
                 ::close(spare.fd);
                 spare.fd = -1;
@@ -191,6 +242,12 @@ void BackgroundSync::prepareSpares(std::vector<SpareWork> &work)
 
 void BackgroundSync::run()
 {
+    // Only when the processor has nothing else to do: woken by a save, a thread of normal
+    // priority would take the processor from the typing path at once, on a two-core machine
+    // for as long as it frees and copies a long chapter.
+    const sched_param idle{0};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+
     using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::milliseconds(m_intervalMs);
     auto lastSync = Clock::now() - interval;

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
-#include <sys/types.h>
 
 /**
  * Finishes chapter saves off the typing path.
@@ -22,9 +25,10 @@
  *   system frees its blocks, which for a long chapter costs as much as writing it.
  *
  * - a spare file for the next save of the same file is made ready: an unnamed file in the
- *   same folder (O_TMPFILE), with the saved file's permissions, already as long as the saved
- *   text. Writing the next version into it only overwrites memory the system already holds,
- *   where a new file would have to be given all of it on the typing path.
+ *   same folder (O_TMPFILE), with the saved file's permissions, holding the saved text, and
+ *   that text in memory beside it. The next save compares its text with it and writes only
+ *   from the first difference on, into memory the system already holds, where a new file
+ *   would have to be given and written whole on the typing path.
  *
  * Descriptors handed over belong to this object from then on. In a process forked from the
  * one that started the thread, the work is done at once instead and no spare is made.
@@ -61,7 +65,19 @@ public:
         uid_t owner = 0;
         gid_t group = 0;
         off_t size = 0;
+        QByteArray content; // what the spare holds
     };
+
+    /**
+     * False when the folder is as the last save of key left it (nobody created or removed
+     * anything there since), so no killed save can have left anything behind; true otherwise,
+     * the first time, and every 64th save all the same (a folder changed within the same tick
+     * of its clock keeps its time).
+     */
+    bool mayHoldLeftovers(const std::string &key, const struct stat &folder);
+
+    /** Notes the folder as a save of key left it. */
+    void noteFolder(const std::string &key, const struct stat &folder);
 
     /**
      * Takes the spare made ready for key, when there is one in the given folder (fd -1
@@ -97,6 +113,15 @@ private:
     std::vector<int> m_toClose;
     std::map<std::string, SpareWork> m_sparesWanted;
     std::map<std::string, Spare> m_spares;
+    struct FolderStamp
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{};
+        timespec changed{};
+        int savesSinceLook = 0;
+    };
+    std::map<std::string, FolderStamp> m_folders;
     bool m_busy = false;
     bool m_flushRequested = false;
     bool m_stopping = false;

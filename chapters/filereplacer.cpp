@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,7 +55,9 @@ int writeAllAt(int fd, const char *data, qsizetype size, off_t offset)
 struct Target
 {
     FileDescriptor fd;
-    struct stat info {};
+    struct stat info
+    {
+    };
     bool exists = false;
     bool isLink = false;
 };
@@ -65,7 +68,9 @@ Target openAndLock(const QByteArray &path)
     // version over the file between our open and our lock.
     for (int round = 0; round < 8; ++round) {
         Target target;
-        struct stat entry {};
+        struct stat entry
+        {
+        };
         const bool listed = ::lstat(path.constData(), &entry) == 0;
         target.isLink = listed && S_ISLNK(entry.st_mode);
         if (target.isLink && ::stat(path.constData(), &entry) != 0)
@@ -79,11 +84,14 @@ Target openAndLock(const QByteArray &path)
         if (target.fd.get() < 0) {
             if (errno != ENOENT)
                 failOpen(errno);
-            struct stat link {};
+            struct stat link
+            {
+            };
             if (::lstat(path.constData(), &link) != 0)
                 return target; // absent: nothing to lock, nothing to keep
             // A link to a file that does not exist yet: create that file, the link stays.
-            target.fd.reset(::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+            target.fd.reset(
+                ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
             if (target.fd.get() < 0)
                 failOpen(errno);
         }
@@ -95,7 +103,9 @@ Target openAndLock(const QByteArray &path)
             failOpen(EINVAL);
         if (::flock(target.fd.get(), LOCK_EX | LOCK_NB) != 0)
             failOpen(errno);
-        struct stat now {};
+        struct stat now
+        {
+        };
         if (::stat(path.constData(), &now) == 0 && now.st_dev == target.info.st_dev &&
             now.st_ino == target.info.st_ino) {
             target.exists = true;
@@ -145,7 +155,9 @@ void removeLeftovers(int folderFd, const QByteArray &prefix)
             at += entry->d_reclen;
             if (::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0)
                 continue;
-            struct stat info {};
+            struct stat info
+            {
+            };
             if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
                 ::unlinkat(folderFd, entry->d_name, 0);
@@ -173,7 +185,8 @@ FileDescriptor createFresh(int folderFd, const QByteArray &prefix, mode_t mode, 
     for (int round = 0; round < 16; ++round) {
         name = freshName(prefix);
         FileDescriptor fd(::openat(folderFd, name.constData(),
-                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   mode & 0777));
         if (fd.get() >= 0 || errno != EEXIST)
             return fd;
     }
@@ -187,7 +200,8 @@ void writeInPlace(int fd, QByteArrayView bytes, off_t oldSize)
 {
     const qsizetype newSize = bytes.size();
     if (newSize > oldSize) {
-        if (const int error = writeAllAt(fd, bytes.data() + oldSize, newSize - qsizetype(oldSize), oldSize)) {
+        if (const int error =
+                writeAllAt(fd, bytes.data() + oldSize, newSize - qsizetype(oldSize), oldSize)) {
             // The write error is what the writer needs to hear of; a failed cut-back can only
             // leave the old text followed by part of the new one.
             const int cutBack = ::ftruncate(fd, oldSize);
@@ -209,15 +223,39 @@ bool mayGiveOwner(const struct stat &info)
     return ::geteuid() == 0 || (info.st_uid == ::geteuid() && info.st_gid == ::getegid());
 }
 
+// How many leading bytes the two texts share, in whole chunks: the chunk that differs is
+// written again from its start.
+qsizetype samePrefixLength(QByteArrayView held, QByteArrayView text)
+{
+    const qsizetype length = qMin(held.size(), text.size());
+    constexpr qsizetype chunk = 64 * 1024;
+    qsizetype same = 0;
+    while (same < length) {
+        const qsizetype step = qMin(chunk, length - same);
+        if (std::memcmp(held.data() + same, text.data() + same, size_t(step)) != 0)
+            break;
+        same += step;
+    }
+    return same;
+}
+
+// The folder as this save leaves it: later saves skip looking for leftovers while nobody
+// else has changed it.
+void noteFolder(BackgroundSync &sync, const std::string &key, int folderFd)
+{
+    struct stat after
+    {
+    };
+    if (::fstat(folderFd, &after) == 0)
+        sync.noteFolder(key, after);
+}
+
 // Writes the new version into the spare made ready after the last save, names it and renames
 // it over the target; false, with nothing changed, when no spare is ready or it cannot be used.
-bool replaceThroughSpare(int folderFd, const Place &place, const QByteArray &prefix,
-                         Target &target, QByteArrayView bytes, BackgroundSync &sync,
-                         const std::string &key)
+bool replaceThroughSpare(int folderFd, const struct stat &folderInfo, const Place &place,
+                         const QByteArray &prefix, Target &target, QByteArrayView bytes,
+                         BackgroundSync &sync, const std::string &key)
 {
-    struct stat folderInfo {};
-    if (::fstat(folderFd, &folderInfo) != 0)
-        return false;
     BackgroundSync::Spare made = sync.takeSpare(key, folderInfo.st_dev, folderInfo.st_ino);
     FileDescriptor spare(made.fd);
     if (spare.get() < 0)
@@ -229,7 +267,11 @@ bool replaceThroughSpare(int folderFd, const Place &place, const QByteArray &pre
     if (made.mode != (info.st_mode & 07777) && ::fchmod(spare.get(), info.st_mode & 07777) != 0)
         return false;
     // The spare is nameless until it is complete: a kill before the link leaves nothing.
-    if (const int error = writeAllAt(spare.get(), bytes.data(), bytes.size(), 0))
+    // It holds the last saved text, so only what follows the first change is written: a
+    // keystroke near the end of a long chapter dirties a page, not the whole file.
+    const qsizetype same =
+        made.size == made.content.size() ? samePrefixLength(made.content, bytes) : 0;
+    if (const int error = writeAllAt(spare.get(), bytes.data() + same, bytes.size() - same, same))
         failWrite(error);
     if (made.size > bytes.size() && ::ftruncate(spare.get(), off_t(bytes.size())) != 0)
         failWrite(errno);
@@ -259,6 +301,7 @@ bool replaceThroughSpare(int folderFd, const Place &place, const QByteArray &pre
         failOpen(error);
     }
     ::flock(target.fd.get(), LOCK_UN);
+    noteFolder(sync, key, folderFd);
     sync.savedFile(key, forSync.release(), ::dup(folderFd), target.fd.release());
     return true;
 }
@@ -279,8 +322,7 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
 
     // Another hard link must keep showing the text, and a file of someone else's must stay
     // theirs: both are only possible by writing the file itself.
-    const bool inPlace =
-        target.exists && (target.info.st_nlink > 1 || !mayGiveOwner(target.info));
+    const bool inPlace = target.exists && (target.info.st_nlink > 1 || !mayGiveOwner(target.info));
 
     if (!inPlace) {
         const Place place = placeOf(path, target);
@@ -289,12 +331,18 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
             failOpen(errno);
         const QByteArray prefix = replacementPrefix(place.name);
         const std::string key = path.toStdString();
-        removeLeftovers(folder.get(), prefix);
+        struct stat folderInfo
+        {
+        };
+        if (::fstat(folder.get(), &folderInfo) != 0)
+            failOpen(errno);
+        if (sync.mayHoldLeftovers(key, folderInfo))
+            removeLeftovers(folder.get(), prefix);
 
         const mode_t mode = target.exists ? target.info.st_mode & 07777 : 0666;
         QByteArray temporaryName;
         if (target.exists &&
-            replaceThroughSpare(folder.get(), place, prefix, target, bytes, sync, key))
+            replaceThroughSpare(folder.get(), folderInfo, place, prefix, target, bytes, sync, key))
             return;
         FileDescriptor fresh = createFresh(folder.get(), prefix, mode, temporaryName);
         if (fresh.get() >= 0) {
@@ -312,7 +360,9 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
             } else {
                 // The umask may take the owner's write bit away; a chapter the program could
                 // not write again would be refused as read-only on the next change.
-                struct stat info {};
+                struct stat info
+                {
+                };
                 if (::fstat(fresh.get(), &info) == 0 && (info.st_mode & S_IWUSR) == 0)
                     ::fchmod(fresh.get(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR);
             }
@@ -334,6 +384,7 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
             // lock of our own would fail the next save of a file written in place.
             if (target.exists)
                 ::flock(target.fd.get(), LOCK_UN);
+            noteFolder(sync, key, folder.get());
             sync.savedFile(key, forSync.release(), folder.release(), target.fd.release());
             return;
         }
@@ -346,7 +397,9 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
     FileDescriptor writing(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (writing.get() < 0)
         failOpen(errno);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(writing.get(), &info) != 0 || info.st_dev != target.info.st_dev ||
         info.st_ino != target.info.st_ino)
         failOpen(EAGAIN); // replaced by another program since it was locked

@@ -32,7 +32,10 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
 
     /** Encoded length of a paragraph, without its line break. */
-    qsizetype paragraphBytes(int blockNumber) const { return m_blockLengths.at(size_t(blockNumber)); }
+    qsizetype paragraphBytes(int blockNumber) const
+    {
+        return m_blockLengths.at(size_t(blockNumber));
+    }
 
     /**
      * Replaces the whole document through setText, which must put the decoded form of the

@@ -28,7 +28,9 @@ QStringList folderEntries(const QString &folder)
 
 struct stat statOf(const char *path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(path, &info) != 0)
         qFatal("cannot stat %s", path);
     return info;
@@ -155,7 +157,8 @@ private Q_SLOTS:
             QVERIFY(saves(text));
             QVERIFY(S_ISLNK(statOf(chapter).st_mode));
             QCOMPARE(m_dir.read(QStringLiteral("elsewhere/real.chr")), text);
-            QCOMPARE(folderEntries(QStringLiteral("elsewhere")), QStringList{QStringLiteral("real.chr")});
+            QCOMPARE(folderEntries(QStringLiteral("elsewhere")),
+                     QStringList{QStringLiteral("real.chr")});
         } else if (situation == QLatin1String("hardlink")) {
             QVERIFY(::link(chapter, "copy.chr") == 0);
             QVERIFY(saves(text));
@@ -199,7 +202,9 @@ private Q_SLOTS:
     void flushLeavesNoDescriptorBehind()
     {
         const auto openDescriptors = [] {
-            return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size();
+            return QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::NoDotAndDotDot | QDir::System)
+                .size();
         };
         FakeEditor memo;
         memo.bytes = QByteArray("a");
