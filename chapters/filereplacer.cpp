@@ -228,7 +228,7 @@ bool mayGiveOwner(const struct stat &info)
 qsizetype samePrefixLength(QByteArrayView held, QByteArrayView text)
 {
     const qsizetype length = qMin(held.size(), text.size());
-    constexpr qsizetype chunk = 64 * 1024;
+    constexpr qsizetype chunk = qsizetype(64) * 1024;
     qsizetype same = 0;
     while (same < length) {
         const qsizetype step = qMin(chunk, length - same);

@@ -24,4 +24,10 @@ public:
      * only a picture). Throws Failure "Cannot open clipboard" when the clipboard can't be had.
      */
     virtual QByteArray getText() = 0;
+
+    /**
+     * True when another program holds the clipboard and does not answer: reading the clipboard
+     * now would wait for it. Never waits longer than a short check. Throws nothing.
+     */
+    virtual bool holderIsSilent() { return false; }
 };

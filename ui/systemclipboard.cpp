@@ -43,6 +43,13 @@ void SystemClipboard::putText(const QByteArray &bytes)
     clipboard.setMimeData(plainTextData(bytes));
 }
 
+bool SystemClipboard::holderIsSilent()
+{
+    if (!m_ownerCheck || !QGuiApplication::instance())
+        return false;
+    return !QGuiApplication::clipboard()->ownsClipboard() && m_ownerCheck->ownerIsSilent();
+}
+
 QByteArray SystemClipboard::getText()
 {
     QClipboard &clipboard = open();

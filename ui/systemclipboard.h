@@ -45,6 +45,9 @@ public:
      */
     QByteArray getText() override;
 
+    /** The owner check's answer while another program holds the clipboard; false otherwise. */
+    bool holderIsSilent() override;
+
     /**
      * The one form in which this program hands text to other programs, whether by the Copy
      * command or by the editor's own copy: plain text alone, as putText() describes it. The

@@ -71,6 +71,12 @@ qsizetype TbsSkinMemo::paragraphBytes(int blockNumber) const
 
 void TbsSkinMemo::keyPressEvent(QKeyEvent *event)
 {
+    // Asking a holder that does not answer would freeze the window for seconds.
+    if (event->matches(QKeySequence::Paste) && m_holderIsSilent && m_holderIsSilent()) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
     // What the key would insert: a line break for Enter, its text for a printable key.
     QString inserted;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -213,7 +219,9 @@ std::unique_ptr<QMenu> TbsSkinMemo::createContextMenu()
     const bool writable = !isReadOnly();
     const int length = document()->characterCount() - 1;
     const bool allSelected = cursor.selectionStart() == 0 && cursor.selectionEnd() == length;
-    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    // Only asked when its holder answers: a silent one would keep the menu from opening.
+    const bool silent = m_holderIsSilent && m_holderIsSilent();
+    const QMimeData *clipboard = silent ? nullptr : QGuiApplication::clipboard()->mimeData();
 
     menu->addAction(QStringLiteral("撤消"), this, &QPlainTextEdit::undo)
         ->setEnabled(document()->isUndoAvailable());

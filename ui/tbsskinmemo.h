@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <functional>
 #include <memory>
 
 class DocumentBytes;
@@ -55,6 +56,16 @@ public:
     void setVScrollBar(QScrollBar *bar);
 
     /**
+     * Tells the editor how to learn that the clipboard's holder does not answer. The editor's
+     * own paste (Ctrl+V, Shift+Insert, its context menu) then does nothing instead of waiting
+     * for it, and the menu offers no Paste.
+     */
+    void setClipboardCheck(std::function<bool()> holderIsSilent)
+    {
+        m_holderIsSilent = std::move(holderIsSilent);
+    }
+
+    /**
      * The editor's context menu, built afresh from the editor's and the clipboard's state:
      * Undo, Cut, Copy, Paste, Delete and Select All with their enable rules.
      */
@@ -87,4 +98,5 @@ private:
     QMetaObject::Connection m_barMoved;
     bool m_syncingBar = false;
     TextCapacity m_capacity = TextCapacity::editor();
+    std::function<bool()> m_holderIsSilent;
 };

@@ -5,6 +5,7 @@
 #include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
+#include "ui/clipboardport.h"
 #include "ui/createchild.h"
 #include "ui/mainwindowlayout.h"
 #include "ui/noticetexts.h"
@@ -49,6 +50,8 @@ TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &cl
       m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
     createControls(urlOpener);
+    // The editor's own paste asks the clipboard the same question as the Paste command.
+    Memo1->setClipboardCheck([&clipboard] { return clipboard.holderIsSilent(); });
     // The frame goes round the finished window, growing it so the client area keeps its size.
     bsBusinessSkinForm1 = createChild<TbsBusinessSkinForm>(this, bsSkinData1);
     m_aboutPanel = std::make_unique<AboutPanel>(*this, *bsSkinPanel2);

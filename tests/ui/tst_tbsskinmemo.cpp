@@ -3,7 +3,9 @@
 #include "ui/tbsskinmemo.h"
 
 #include <QInputMethodEvent>
+#include <QAction>
 #include <QClipboard>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -151,6 +153,41 @@ private Q_SLOTS:
         QCOMPARE(memo.textCursor().position(), 0);
         QCOMPARE(memo.toPlainText(), QStringLiteral("one\ntwo"));
         QVERIFY(!memo.document()->isUndoAvailable());
+    }
+
+    // A clipboard whose holder does not answer would freeze the window for seconds: the
+    // editor's own paste does nothing and its menu offers no Paste, without asking it.
+    void silentClipboardHolderIsNotAsked()
+    {
+        TbsSkinMemo memo;
+        memo.setPlainText(QStringLiteral("ab"));
+        memo.moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        bool silent = true;
+        int asked = 0;
+        memo.setClipboardCheck([&] {
+            ++asked;
+            return silent;
+        });
+        QSignalSpy spy(&memo, &TbsSkinMemo::changed);
+        QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(&memo, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("ab"));
+        QCOMPARE(spy.count(), 0);
+        const auto pasteEnabled = [&] {
+            const auto menu = memo.createContextMenu();
+            for (const QAction *action : menu->actions())
+                if (action->text() == QStringLiteral("粘贴"))
+                    return action->isEnabled();
+            return true;
+        };
+        QVERIFY(!pasteEnabled());
+        QCOMPARE(asked, 3);
+
+        silent = false; // the holder answers again: everything as usual
+        QVERIFY(pasteEnabled());
+        QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("abpasted"));
     }
 
     // Each limit refuses a text on its own: too many bytes, paragraphs, or bytes in one.
