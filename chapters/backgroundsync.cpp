@@ -14,6 +14,9 @@
 
 namespace {
 
+// Replaced files and descriptors waiting for the thread, at most.
+constexpr size_t MaxWaitingToClose = 64;
+
 std::atomic<int> forkCount{0};
 
 // Counts the forks of which this process is the child.
@@ -130,26 +133,37 @@ void BackgroundSync::savedFile(const std::string &key, int fileFd, int folderFd,
         closeIfOpen(replacedFd);
         return;
     }
+    std::vector<int> closeHere;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
+        const auto closeLater = [this](int fd) {
+            if (fd >= 0)
+                m_toClose.push_back(fd);
+        };
         Pending &slot = m_pending[key];
         // The older version was either renamed over (it is gone from the folder) or is the
         // same file written in place: syncing the newest covers it either way.
-        m_toClose.push_back(slot.fileFd);
-        m_toClose.push_back(slot.folderFd);
+        closeLater(slot.fileFd);
+        closeLater(slot.folderFd);
         slot = Pending{fileFd, folderFd};
-        m_toClose.push_back(replacedFd);
+        closeLater(replacedFd);
         // A spare only helps a file that is replaced, not one written in place.
         if (folderFd >= 0) {
             SpareWork &wanted = m_sparesWanted[key];
-            m_toClose.push_back(wanted.fileFd);
-            m_toClose.push_back(wanted.folderFd);
+            closeLater(wanted.fileFd);
+            closeLater(wanted.folderFd);
             wanted = SpareWork{key, ::dup(fileFd), ::dup(folderFd)};
         }
+        // The thread runs only on an otherwise idle processor. Saves that come faster than
+        // it gets to run close what waits themselves, so descriptors never pile up.
+        if (m_toClose.size() > MaxWaitingToClose)
+            closeHere.swap(m_toClose);
     }
     m_wake.notify_all();
+    for (const int fd : closeHere)
+        closeIfOpen(fd);
 }
 
 void BackgroundSync::flush()

@@ -1,5 +1,6 @@
 // The chapter save as the writer's files meet it: cut short by a kill at any instant, and
 // chapters that are more than a plain file (permissions, owner, links, shared folders).
+#include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/filereplacer.h"
 #include "platform/failure.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,6 +50,14 @@ bool inChild(const std::function<bool()> &work, uid_t user = uid_t(-1))
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+// The descriptors this process holds open, whatever they refer to.
+qsizetype openDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+        .size();
 }
 
 bool saves(const QByteArray &text)
@@ -197,15 +207,32 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(QStringLiteral("novel")), QStringList{QStringLiteral("01.chr")});
     }
 
+    // Saves that come faster than the finishing thread runs (it runs only on an idle
+    // processor) must not pile up descriptors until the process can open no file.
+    void descriptorsStayBoundedWhileTheThreadIsHeldUp()
+    {
+        std::mutex gate;
+        gate.lock(); // the thread's first sync waits here
+        BackgroundSync sync([&gate](int) {
+            gate.lock();
+            gate.unlock();
+        });
+        const auto before = openDescriptors();
+        const int folder = ::open("novel", O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < 2000; ++i)
+            sync.savedFile("novel/01.chr", ::dup(folder), ::dup(folder), ::dup(folder));
+        const qsizetype waiting = openDescriptors() - before;
+        gate.unlock();
+        sync.flush();
+        ::close(folder);
+        QVERIFY2(waiting < 200, qPrintable(QStringLiteral("%1 descriptors open").arg(waiting)));
+        QCOMPARE(openDescriptors(), before);
+    }
+
     // Durability is handed to a thread of its own; a flush waits for it, and it closes every
     // descriptor the saves handed over.
     void flushLeavesNoDescriptorBehind()
     {
-        const auto openDescriptors = [] {
-            return QDir(QStringLiteral("/proc/self/fd"))
-                .entryList(QDir::NoDotAndDotDot | QDir::System)
-                .size();
-        };
         FakeEditor memo;
         memo.bytes = QByteArray("a");
         SaveChapterFile(1, memo); // starts the thread
