@@ -217,6 +217,7 @@ private Q_SLOTS:
             gate.lock();
             gate.unlock();
         });
+        FlushChapterFiles(); // the program's own saves of earlier tests settle first
         const auto before = openDescriptors();
         const int folder = ::open("novel", O_RDONLY | O_DIRECTORY);
         for (int i = 0; i < 2000; ++i)
