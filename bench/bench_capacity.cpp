@@ -1,6 +1,7 @@
 // Opens chapters at the editor's capacity, one limit at a time and all at once, in the real
 // editor at its window size, and prints how long each load took and how much memory the
 // process needed for it. The capacity is chosen so that every line stays within 2 s and 1 GB.
+#include "bench/benchenvironment.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
 #include "chapters/textcapacity.h"
@@ -53,12 +54,7 @@ QByteArray chapter(qsizetype total, qsizetype count, qsizetype firstBytes, char 
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    keepLargeTextBuffersResident();
-    QApplication application(argc, argv);
-    QTemporaryDir folder;
-    QDir::setCurrent(folder.path());
-    QDir().mkdir(QStringLiteral("novel"));
+    const BenchEnvironment environment(argc, argv);
 
     const TextCapacity limit = TextCapacity::editor();
     struct Case

@@ -1,6 +1,7 @@
 // Times one keystroke at the end of long chapters, with and without the save that follows
 // every change, against a raw write of the same bytes (keystrokes at a writer's pace); and the load of a chapter against a
 // bare setPlainText of its text. Prints one line per chapter size.
+#include "bench/benchenvironment.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
 #include "chapters/codepage.h"
@@ -84,13 +85,7 @@ QByteArray fileBytes(const QString &path)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The program's own allocator settings: the loads below are measured as the program runs them.
-    keepLargeTextBuffersResident();
-    QApplication application(argc, argv);
-    QTemporaryDir folder;
-    QDir::setCurrent(folder.path());
-    QDir().mkdir(QStringLiteral("novel"));
+    const BenchEnvironment environment(argc, argv);
 
     // Build the code page tables before anything is timed.
     CodePage::decode(QByteArrayView("\xb5\xda"));
