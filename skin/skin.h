@@ -10,15 +10,14 @@
  * A decoded skin: named objects, each holding what one kind of control is drawn from.
  * A skin without objects is unusable; controls then draw their plain looks.
  *
- * Typical use by a painted widget:
+ * A control decodes the object it draws from once, when the skin is applied, into its typed
+ * look (skinlooks.h), and paints from that:
  * @code
- *   if (const SkinObject *caption = skinData.object(SkinNames::Caption)) {
- *       const QColor top = caption->color(QStringLiteral("activeTop"), Qt::darkGreen);
- *       if (const SkinPiece *back = caption->piece(QStringLiteral("active")))
- *           back->draw(painter, rect());
- *   } else {
- *       // plain look with the widget's default font and colours
- *   }
+ *   m_look = decodedLook<PanelLook>(skin.object(SkinNames::Panel)); // on skinChanged()
+ *   ...
+ *   if (m_look && !m_look->raised.isNull())                          // in paintEvent()
+ *       m_look->raised.draw(painter, rect());
+ *   // without the look, the plain look in the widget's default font and colours
  * @endcode
  */
 class Skin

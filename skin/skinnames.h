@@ -7,6 +7,8 @@
  * Names of the objects in the program's skin and the keys each one provides. Readers must
  * not rely on a key being there: every lookup has a fallback (SkinObject::color(key, fallback),
  * metric(key, fallback), piece(key) == nullptr), and a missing object means the plain look.
+ * The controls decode their objects once into typed looks (skinlooks.h), the window's frame
+ * into FrameLook.
  *
  * "button" (push buttons)
  *   font; colours text, textHover, textPressed, textDisabled, focus;
@@ -65,6 +67,9 @@ inline const QStringList All = {Button,  Panel,          Memo,   VScrollBar, Std
 
 enum class CaptionButton { SystemMenu, Minimize, Maximize, Restore, Close };
 enum class ButtonState { Normal, Hover, Pressed };
+/** How many values each enum above has: tables indexed by them are this long. */
+inline constexpr int CaptionButtonCount = int(CaptionButton::Close) + 1;
+inline constexpr int ButtonStateCount = int(ButtonState::Pressed) + 1;
 
 /**
  * The key of a caption button's piece in "captionbuttons": kind, state and look joined,

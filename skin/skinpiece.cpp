@@ -1,5 +1,6 @@
 #include "skin/skinpiece.h"
 
+#include <QList>
 #include <QPainter>
 
 #include <algorithm>
@@ -20,6 +21,19 @@ bool SkinPiece::isNull() const
            m_slice.left() < 0 || m_slice.top() < 0 || m_slice.right() < 0 || m_slice.bottom() < 0 ||
            m_slice.left() + m_slice.right() > m_source.width() ||
            m_slice.top() + m_slice.bottom() > m_source.height();
+}
+
+QString SkinPiece::cacheKey() const
+{
+    // Copies of a picture share its data and so its cache key.
+    const QList<qint64> parts = {m_picture.cacheKey(), m_picture2x.cacheKey(), m_source.x(),
+                                 m_source.y(),         m_source.width(),       m_source.height(),
+                                 m_slice.left(),       m_slice.top(),          m_slice.right(),
+                                 m_slice.bottom()};
+    QString key;
+    for (const qint64 part : parts)
+        key += QString::number(part) + QLatin1Char('/');
+    return key;
 }
 
 QImage SkinPiece::image() const

@@ -37,6 +37,12 @@ public:
     /** Whether the piece has its picture at twice the resolution as well. */
     bool hasPicture2x() const { return !m_picture2x.isNull(); }
 
+    /**
+     * The same for copies of one piece, and different for a piece cut from other pictures or
+     * with another source rectangle or slices: caches of drawn pieces key on it.
+     */
+    QString cacheKey() const;
+
     /** The source rectangle's pixels as they are. */
     QImage image() const;
 

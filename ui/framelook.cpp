@@ -1,6 +1,7 @@
 #include "ui/framelook.h"
 
 #include "skin/skin.h"
+#include "skin/skinlooks.h"
 #include "skin/skinnames.h"
 
 namespace {
@@ -20,82 +21,86 @@ const QColor ButtonShadow(128, 128, 128);
 const QColor ButtonHighlight(255, 255, 255);
 const QColor DarkShadow(64, 64, 64);
 
-void setMetric(const SkinObject &object, const QString &key, int &value)
-{
-    value = object.metric(key, value);
-}
+using SkinLooks::read;
 
-void setColor(const SkinObject &object, const QString &key, QColor &value)
+// The key of an entry for one of the frame's looks: the look's name ("active", "inactive")
+// joined to what the entry is for ("activeText", "inactiveOuter").
+QString lookKey(bool active, const char *what)
 {
-    value = object.color(key, value);
+    return (active ? QStringLiteral("active") : QStringLiteral("inactive")) + QLatin1String(what);
 }
 
 void takeBorder(const SkinObject &border, FrameLook &look)
 {
-    setMetric(border, QStringLiteral("left"), look.metrics.borderLeft);
-    setMetric(border, QStringLiteral("top"), look.metrics.borderTop);
-    setMetric(border, QStringLiteral("right"), look.metrics.borderRight);
-    setMetric(border, QStringLiteral("bottom"), look.metrics.borderBottom);
-    setColor(border, QStringLiteral("activeFace"), look.borderColor);
-    setColor(border, QStringLiteral("inactiveFace"), look.inactiveBorderColor);
-    setColor(border, QStringLiteral("activeOuter"), look.outlineColor);
-    setColor(border, QStringLiteral("inactiveOuter"), look.inactiveOutlineColor);
+    read(border, QStringLiteral("left"), look.metrics.borderLeft);
+    read(border, QStringLiteral("top"), look.metrics.borderTop);
+    read(border, QStringLiteral("right"), look.metrics.borderRight);
+    read(border, QStringLiteral("bottom"), look.metrics.borderBottom);
+    for (const bool active : {true, false}) {
+        FrameFace &face = active ? look.active : look.inactive;
+        read(border, lookKey(active, "Face"), face.borderColor);
+        read(border, lookKey(active, "Outer"), face.outlineColor);
+    }
 }
 
 void takeCaption(const SkinObject &caption, FrameLook &look)
 {
-    if (const SkinFont *font = caption.font()) {
-        look.captionFont = font->toFont();
-        look.inactiveCaptionFont = font->toFont();
+    read(caption, QStringLiteral("height"), look.metrics.captionHeight);
+    read(caption, QStringLiteral("textMarginLeft"), look.metrics.textLeft);
+    read(caption, QStringLiteral("textMarginTop"), look.metrics.textTop);
+    read(caption, QStringLiteral("textMarginRight"), look.metrics.textRight);
+    read(caption, QStringLiteral("textMarginBottom"), look.metrics.textBottom);
+    for (const bool active : {true, false}) {
+        FrameFace &face = active ? look.active : look.inactive;
+        if (const SkinFont *font = caption.font())
+            face.captionFont = font->toFont();
+        read(caption, lookKey(active, "Text"), face.captionTextColor);
+        read(caption, lookKey(active, "Top"), face.captionTopColor);
+        read(caption, lookKey(active, "Bottom"), face.captionBottomColor);
+        read(caption, lookKey(active, "Line"), face.captionLineColor);
+        // The bar's pictures are keyed by the look's name alone.
+        read(caption, lookKey(active, ""), face.captionPiece);
     }
-    setMetric(caption, QStringLiteral("height"), look.metrics.captionHeight);
-    setMetric(caption, QStringLiteral("textMarginLeft"), look.metrics.textLeft);
-    setMetric(caption, QStringLiteral("textMarginTop"), look.metrics.textTop);
-    setMetric(caption, QStringLiteral("textMarginRight"), look.metrics.textRight);
-    setMetric(caption, QStringLiteral("textMarginBottom"), look.metrics.textBottom);
-    setColor(caption, QStringLiteral("activeText"), look.captionTextColor);
-    setColor(caption, QStringLiteral("inactiveText"), look.inactiveCaptionTextColor);
-    setColor(caption, QStringLiteral("activeTop"), look.captionTopColor);
-    setColor(caption, QStringLiteral("activeBottom"), look.captionBottomColor);
-    setColor(caption, QStringLiteral("inactiveTop"), look.inactiveCaptionTopColor);
-    setColor(caption, QStringLiteral("inactiveBottom"), look.inactiveCaptionBottomColor);
-    setColor(caption, QStringLiteral("activeLine"), look.captionLineColor);
-    setColor(caption, QStringLiteral("inactiveLine"), look.inactiveCaptionLineColor);
-    if (const SkinPiece *piece = caption.piece(QStringLiteral("active")))
-        look.captionPiece = *piece;
-    if (const SkinPiece *piece = caption.piece(QStringLiteral("inactive")))
-        look.inactiveCaptionPiece = *piece;
 }
 
 void takeCaptionButtons(const SkinObject &buttons, FrameLook &look)
 {
-    setMetric(buttons, QStringLiteral("width"), look.metrics.buttonWidth);
-    setMetric(buttons, QStringLiteral("height"), look.metrics.buttonHeight);
-    setMetric(buttons, QStringLiteral("spacing"), look.metrics.buttonSpacing);
-    setMetric(buttons, QStringLiteral("marginRight"), look.metrics.buttonsRight);
-    setMetric(buttons, QStringLiteral("marginTop"), look.metrics.buttonTop);
-    setMetric(buttons, QStringLiteral("sysMenuLeft"), look.metrics.systemButtonLeft);
+    using SkinNames::ButtonState;
+    using SkinNames::CaptionButton;
+    read(buttons, QStringLiteral("width"), look.metrics.buttonWidth);
+    read(buttons, QStringLiteral("height"), look.metrics.buttonHeight);
+    read(buttons, QStringLiteral("spacing"), look.metrics.buttonSpacing);
+    read(buttons, QStringLiteral("marginRight"), look.metrics.buttonsRight);
+    read(buttons, QStringLiteral("marginTop"), look.metrics.buttonTop);
+    read(buttons, QStringLiteral("sysMenuLeft"), look.metrics.systemButtonLeft);
     // A skinned button is drawn on the bar itself: no face or edge of its own at rest.
     look.buttonColor = Qt::transparent;
     look.buttonEdgeColor = Qt::transparent;
-    setColor(buttons, QStringLiteral("glyphActive"), look.buttonGlyphColor);
-    setColor(buttons, QStringLiteral("glyphInactive"), look.inactiveButtonGlyphColor);
-    setColor(buttons, QStringLiteral("hoverBack"), look.buttonHoverColor);
-    setColor(buttons, QStringLiteral("pressedBack"), look.buttonDownColor);
-    for (auto it = buttons.pieces().cbegin(); it != buttons.pieces().cend(); ++it)
-        look.buttonPieces.insert(it.key(), it.value());
+    read(buttons, QStringLiteral("glyphActive"), look.active.buttonGlyphColor);
+    read(buttons, QStringLiteral("glyphInactive"), look.inactive.buttonGlyphColor);
+    read(buttons, QStringLiteral("hoverBack"), look.buttonHoverColor);
+    read(buttons, QStringLiteral("pressedBack"), look.buttonDownColor);
+    for (const bool active : {true, false}) {
+        FrameFace &face = active ? look.active : look.inactive;
+        for (int button = 0; button < SkinNames::CaptionButtonCount; ++button)
+            for (int state = 0; state < SkinNames::ButtonStateCount; ++state)
+                read(buttons,
+                     SkinNames::captionButtonPiece(CaptionButton(button), ButtonState(state),
+                                                   active),
+                     face.buttonPieces[size_t(button)][size_t(state)]);
+    }
 }
 
 void takeMenu(const SkinObject &menu, FrameLook &look)
 {
     if (const SkinFont *font = menu.font())
         look.menuFont = font->toFont();
-    setMetric(menu, QStringLiteral("itemHeight"), look.menuItemHeight);
-    setColor(menu, QStringLiteral("background"), look.menuBackground);
-    setColor(menu, QStringLiteral("text"), look.menuText);
-    setColor(menu, QStringLiteral("highlight"), look.menuHighlight);
-    setColor(menu, QStringLiteral("highlightText"), look.menuHighlightText);
-    setColor(menu, QStringLiteral("disabledText"), look.menuDisabledText);
+    read(menu, QStringLiteral("itemHeight"), look.menuItemHeight);
+    read(menu, QStringLiteral("background"), look.menuBackground);
+    read(menu, QStringLiteral("text"), look.menuText);
+    read(menu, QStringLiteral("highlight"), look.menuHighlight);
+    read(menu, QStringLiteral("highlightText"), look.menuHighlightText);
+    read(menu, QStringLiteral("disabledText"), look.menuDisabledText);
 }
 
 } // namespace
@@ -103,24 +108,22 @@ void takeMenu(const SkinObject &menu, FrameLook &look)
 FrameLook FrameLook::plain()
 {
     FrameLook look;
-    look.captionFont = arial(14, true);
-    look.inactiveCaptionFont = arial(14, true);
-    look.captionTextColor = ButtonText;
-    look.inactiveCaptionTextColor = ButtonShadow;
-    look.captionTopColor = ButtonHighlight;
-    look.captionBottomColor = ButtonFace;
-    look.inactiveCaptionTopColor = ButtonFace;
-    look.inactiveCaptionBottomColor = ButtonFace;
-    look.borderColor = ButtonFace;
-    look.inactiveBorderColor = ButtonFace;
-    look.outlineColor = DarkShadow;
-    look.inactiveOutlineColor = DarkShadow;
+    look.active.captionFont = arial(14, true);
+    look.active.captionTextColor = ButtonText;
+    look.active.captionTopColor = ButtonHighlight;
+    look.active.captionBottomColor = ButtonFace;
+    look.active.borderColor = ButtonFace;
+    look.active.outlineColor = DarkShadow;
+    look.active.buttonGlyphColor = ButtonText;
+    // An inactive window is greyed: its caption text and glyphs in shadow, its bar flat.
+    look.inactive = look.active;
+    look.inactive.captionTextColor = ButtonShadow;
+    look.inactive.captionTopColor = ButtonFace;
+    look.inactive.buttonGlyphColor = ButtonShadow;
     look.buttonColor = ButtonFace;
     look.buttonHoverColor = ButtonHighlight;
     look.buttonDownColor = ButtonShadow;
     look.buttonEdgeColor = ButtonShadow;
-    look.buttonGlyphColor = ButtonText;
-    look.inactiveButtonGlyphColor = ButtonShadow;
     look.menuFont = arial(14, false);
     look.menuItemHeight = 20;
     return look;

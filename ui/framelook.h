@@ -1,57 +1,71 @@
 #pragma once
 
+#include "skin/skinnames.h"
 #include "skin/skinpiece.h"
 #include "ui/framemetrics.h"
 
 #include <QColor>
 #include <QFont>
-#include <QMap>
 #include <QString>
+
+#include <array>
 
 class Skin;
 
 /**
- * Everything the frame draws with: its sizes, the caption's fonts, colours and pictures in
- * the active and inactive looks, the caption buttons' pictures (or colours to draw them
- * plainly) and the system menu's font, colours and item height.
+ * What the frame draws differently while its window is active and while it is not: the
+ * caption's font, colours and picture, the border's colours, and the caption buttons.
+ */
+struct FrameFace
+{
+    QFont captionFont;
+    QColor captionTextColor;
+    /** Without a picture the bar is shaded from its top colour to its bottom colour ... */
+    QColor captionTopColor;
+    QColor captionBottomColor;
+    /** ... over a rule along its foot, when the colour is valid. */
+    QColor captionLineColor;
+    /** The bar's background picture; a null piece when the skin has none. */
+    SkinPiece captionPiece;
+
+    /** The band of the border and the one-pixel line round the whole window. */
+    QColor borderColor;
+    QColor outlineColor;
+
+    /** The glyph of a caption button drawn from the colours. */
+    QColor buttonGlyphColor;
+    /**
+     * Each caption button whole, background and glyph, by button and state; a null piece
+     * where the skin has none, and the button is drawn from the colours.
+     */
+    std::array<std::array<SkinPiece, SkinNames::ButtonStateCount>, SkinNames::CaptionButtonCount>
+        buttonPieces;
+
+    const SkinPiece &buttonPiece(SkinNames::CaptionButton button,
+                                 SkinNames::ButtonState state) const
+    {
+        return buttonPieces[size_t(button)][size_t(state)];
+    }
+};
+
+/**
+ * Everything the frame draws with: its sizes, its faces in the active and inactive looks, the
+ * colours plain caption buttons are drawn from, and the system menu's font, colours and item
+ * height.
  */
 struct FrameLook
 {
     FrameMetrics metrics;
 
-    QFont captionFont;
-    QFont inactiveCaptionFont;
-    QColor captionTextColor;
-    QColor inactiveCaptionTextColor;
-    /** Without pictures the bar is shaded from its top colour to its bottom colour ... */
-    QColor captionTopColor;
-    QColor captionBottomColor;
-    QColor inactiveCaptionTopColor;
-    QColor inactiveCaptionBottomColor;
-    /** ... over a rule along its foot, when the colour is valid. */
-    QColor captionLineColor;
-    QColor inactiveCaptionLineColor;
-    /** The bar's background pictures; null pieces when the skin has none. */
-    SkinPiece captionPiece;
-    SkinPiece inactiveCaptionPiece;
+    FrameFace active;
+    FrameFace inactive;
+    const FrameFace &face(bool isActive) const { return isActive ? active : inactive; }
 
-    /** The band of the border and the one-pixel line round the whole window. */
-    QColor borderColor;
-    QColor inactiveBorderColor;
-    QColor outlineColor;
-    QColor inactiveOutlineColor;
-
-    /**
-     * Each caption button whole (background and glyph) by look, keyed as the skin keys them
-     * (SkinNames::captionButtonPiece). A button without its piece is drawn from the colours.
-     */
-    QMap<QString, SkinPiece> buttonPieces;
+    /** Caption buttons drawn from colours: face at rest, under the pointer, pressed; edge. */
     QColor buttonColor;
     QColor buttonHoverColor;
     QColor buttonDownColor;
     QColor buttonEdgeColor;
-    QColor buttonGlyphColor;
-    QColor inactiveButtonGlyphColor;
 
     QFont menuFont;
     int menuItemHeight = 20;

@@ -21,13 +21,21 @@ void SkinnedControl::setSkinData(TbsSkinData *data)
     m_data = data;
     if (data)
         m_skinChanged =
-            QObject::connect(data, &TbsSkinData::skinChanged, &m_widget, [this] { applySkin(); });
-    applySkin();
+            QObject::connect(data, &TbsSkinData::skinChanged, &m_widget, [this] { reloadSkin(); });
+    reloadSkin();
 }
 
 void SkinnedControl::setSkinDataName(const QString &name)
 {
     m_skinDataName = name;
+    reloadSkin();
+}
+
+void SkinnedControl::reloadSkin()
+{
+    const SkinObject *object = skinObject();
+    m_skinned = object != nullptr;
+    decodeLook(object);
     applySkin();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/skinlooks.h"
 #include "skin/tbsskindata.h"
 
 #include <QColor>
@@ -7,6 +8,8 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 class SkinObject;
@@ -18,8 +21,10 @@ class SkinObject;
  * DefaultFontColor). Without skin data, or with a skin that lacks the object, the control
  * draws its plain look; nothing fails.
  *
- * Controls mix this in beside their widget class and reapply whenever a setting or the skin
- * itself changes. Drawing goes through SkinStyle, which finds a widget's object here.
+ * Controls mix this in beside their widget class (through SkinnedControlOf, with the look
+ * they draw from) and reapply whenever a setting or the skin itself changes. The object is
+ * decoded into the control's typed look only when the skin, the skin data or the object's
+ * name changes; drawing, in the control or in SkinStyle, reads that look.
  */
 class SkinnedControl
 {
@@ -49,6 +54,8 @@ public:
 
     /** The object the control draws from, or nullptr: no skin data or the skin lacks it. */
     const SkinObject *skinObject() const;
+    /** Whether the control had its object when the skin was last applied: else the plain look. */
+    bool isSkinned() const { return m_skinned; }
 
     /** The font shown: the object's font with UseSkinFont, else DefaultFont. */
     QFont effectiveFont() const;
@@ -66,6 +73,11 @@ protected:
     QWidget &widget() const { return m_widget; }
 
 private:
+    /** Decodes the control's look from its object, or drops it for nullptr. */
+    virtual void decodeLook(const SkinObject *object) = 0;
+    /** Decodes the object again and applies the skin: the object itself may have changed. */
+    void reloadSkin();
+
     QWidget &m_widget;
     QPointer<TbsSkinData> m_data;
     QMetaObject::Connection m_skinChanged;
@@ -73,4 +85,27 @@ private:
     bool m_useSkinFont = true;
     QFont m_defaultFont;
     QColor m_defaultFontColor;
+    bool m_skinned = false;
+};
+
+/** A skinned control drawing from a typed look (skinlooks.h) decoded from its object. */
+template <typename Look> class SkinnedControlOf : public SkinnedControl
+{
+public:
+    using SkinnedControl::SkinnedControl;
+
+    /** The look decoded when the skin was last applied; nullptr when the skin lacks the object. */
+    const Look *look() const { return m_look ? &*m_look : nullptr; }
+
+    /** The look of a widget that is such a control and has its object, else nullptr. */
+    static const Look *lookOf(const QWidget *widget)
+    {
+        const auto *control = dynamic_cast<const SkinnedControlOf *>(widget);
+        return control ? control->look() : nullptr;
+    }
+
+private:
+    void decodeLook(const SkinObject *object) final { m_look = decodedLook<Look>(object); }
+
+    std::optional<Look> m_look;
 };

@@ -5,7 +5,7 @@
 
 SkinPopupMenu::SkinPopupMenu(QWidget *parent)
     : QMenu(parent),
-      SkinnedControl(*this, SkinNames::Menu, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
+      SkinnedControlOf(*this, SkinNames::Menu, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     applySkin();
 }

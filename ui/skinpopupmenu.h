@@ -5,7 +5,7 @@
 #include <QMenu>
 
 /** A popup menu drawn from the skin's "menu" object; its font follows UseSkinFont. */
-class SkinPopupMenu : public QMenu, public SkinnedControl
+class SkinPopupMenu : public QMenu, public SkinnedControlOf<MenuLook>
 {
     Q_OBJECT
 

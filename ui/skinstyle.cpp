@@ -1,12 +1,10 @@
 #include "ui/skinstyle.h"
 
-#include "skin/skinobject.h"
+#include "skin/skinlooks.h"
 #include "skin/tbsskindata.h"
 #include "ui/skinnedcontrol.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -14,56 +12,66 @@
 
 namespace {
 
-QString buttonPiece(const QStyleOption &option)
+// The shortest thumb of a bar the skin draws, when the skin gives none.
+constexpr int DrawnSliderMinLength = 20;
+// The width of a frame the skin colours, when the skin gives none.
+constexpr int DrawnFrameWidth = 1;
+
+// The look of a widget that is a skinned control drawing from that kind of look, when its
+// skin has the control's object; else nullptr.
+template <typename Look> const Look *lookOf(const QWidget *widget)
 {
-    if (!(option.state & QStyle::State_Enabled))
-        return QStringLiteral("disabled");
-    if (option.state & (QStyle::State_Sunken | QStyle::State_On))
-        return QStringLiteral("pressed");
-    if (option.state & QStyle::State_MouseOver)
-        return QStringLiteral("hover");
-    return QStringLiteral("normal");
+    return SkinnedControlOf<Look>::lookOf(widget);
 }
 
-QColor buttonTextColor(const SkinObject &object, const QStyleOption &option)
+LookState buttonState(const QStyleOption &option)
 {
-    const QColor text = object.color(QStringLiteral("text"), option.palette.buttonText().color());
     if (!(option.state & QStyle::State_Enabled))
-        return object.color(QStringLiteral("textDisabled"), text);
+        return LookState::Disabled;
     if (option.state & (QStyle::State_Sunken | QStyle::State_On))
-        return object.color(QStringLiteral("textPressed"), text);
+        return LookState::Pressed;
     if (option.state & QStyle::State_MouseOver)
-        return object.color(QStringLiteral("textHover"), text);
-    return text;
+        return LookState::Hover;
+    return LookState::Normal;
 }
 
-// The look of one part of the scroll bar: its arrows and thumb have a piece per state.
-QString scrollPartState(const QStyleOptionSlider &option, QStyle::SubControl part)
+// The state of one part of the scroll bar: its arrows and thumb have a piece per state.
+LookState scrollPartState(const QStyleOptionSlider &option, QStyle::SubControl part)
 {
     if (!(option.state & QStyle::State_Enabled))
-        return QStringLiteral("Disabled");
+        return LookState::Disabled;
     if (option.activeSubControls & part) {
         if (option.state & QStyle::State_Sunken)
-            return QStringLiteral("Pressed");
+            return LookState::Pressed;
         if (option.state & QStyle::State_MouseOver)
-            return QStringLiteral("Hover");
+            return LookState::Hover;
     }
-    return QStringLiteral("Normal");
+    return LookState::Normal;
 }
 
-bool isSkinnedVerticalBar(const SkinObject *object, const QStyleOptionComplex *option)
+// The look of a vertical bar the skin draws; nullptr for a bar drawn plainly.
+const ScrollBarLook *skinnedVerticalBar(const QWidget *widget, const QStyleOptionComplex *option)
 {
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
-    return object && bar && bar->orientation == Qt::Vertical &&
-           object->piece(QStringLiteral("upNormal")) &&
-           object->piece(QStringLiteral("downNormal")) &&
-           object->piece(QStringLiteral("thumbNormal"));
+    const ScrollBarLook *look = lookOf<ScrollBarLook>(widget);
+    return look && bar && bar->orientation == Qt::Vertical && look->drawsBar() ? look : nullptr;
 }
 
-bool isSkinnedMenu(const SkinObject *object, const QWidget *widget)
+// The look of a menu the skin draws; nullptr for a menu drawn plainly.
+const MenuLook *skinnedMenu(const QWidget *widget)
 {
-    return object && qobject_cast<const QMenu *>(widget) &&
-           object->hasColor(QStringLiteral("background"));
+    const MenuLook *look = lookOf<MenuLook>(widget);
+    return look && look->background ? look : nullptr;
+}
+
+// A frame of lines width pixels wide along the inside of rect's edges.
+void fillFrame(QPainter *painter, const QRect &rect, int width, const QColor &colour)
+{
+    const QRect r = rect;
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
+    painter->fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
+    painter->fillRect(QRect(r.left(), r.top(), width, r.height()), colour);
+    painter->fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), colour);
 }
 
 } // namespace
@@ -75,40 +83,31 @@ SkinStyle::SkinStyle(TbsSkinData &data)
 {
 }
 
-const SkinObject *SkinStyle::objectOf(const QWidget *widget)
-{
-    const SkinnedControl *control = SkinnedControl::of(widget);
-    return control ? control->skinObject() : nullptr;
-}
-
-QPixmap SkinStyle::piecePixmap(const SkinObject &object, const QString &piece, const QSize &size,
+QPixmap SkinStyle::piecePixmap(const SkinPiece &piece, const QSize &size,
                                qreal devicePixelRatio) const
 {
-    const SkinPiece *source = object.piece(piece);
-    if (!source || size.isEmpty())
+    if (piece.isNull() || size.isEmpty())
         return QPixmap();
     if (m_cacheGeneration != m_data.generation()) {
         m_cache.clear();
         m_cacheGeneration = m_data.generation();
     }
-    const QString key = QStringLiteral("%1|%2|%3|%4x%5@%6")
-                            .arg(quintptr(&object))
-                            .arg(object.name(), piece)
+    const QString key = QStringLiteral("%1|%2x%3@%4")
+                            .arg(piece.cacheKey())
                             .arg(size.width())
                             .arg(size.height())
                             .arg(devicePixelRatio);
     auto found = m_cache.constFind(key);
     if (found != m_cache.cend())
         return *found;
-    QPixmap pixmap = QPixmap::fromImage(source->render(size, devicePixelRatio));
+    QPixmap pixmap = QPixmap::fromImage(piece.render(size, devicePixelRatio));
     m_cache.insert(key, pixmap);
     return pixmap;
 }
 
-void SkinStyle::drawPiece(QPainter *painter, const SkinObject &object, const QString &piece,
-                          const QRect &rect) const
+void SkinStyle::drawPiece(QPainter *painter, const SkinPiece &piece, const QRect &rect) const
 {
-    const QPixmap pixmap = piecePixmap(object, piece, rect.size(), devicePixelRatioOf(*painter));
+    const QPixmap pixmap = piecePixmap(piece, rect.size(), devicePixelRatioOf(*painter));
     // Into the rectangle: at a fractional ratio the pixmap's device size is rounded.
     if (!pixmap.isNull())
         painter->drawPixmap(rect, pixmap);
@@ -124,29 +123,22 @@ void SkinStyle::polish(QWidget *widget)
 void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
                               QPainter *painter, const QWidget *widget) const
 {
-    const SkinObject *object = objectOf(widget);
     switch (element) {
     case PE_FrameFocusRect:
         // A skinned button draws its own focus ring with its face.
-        if (object && qobject_cast<const QAbstractButton *>(widget) &&
-            object->piece(QStringLiteral("normal")))
+        if (const ButtonLook *button = lookOf<ButtonLook>(widget);
+            button && !button->faces.normal.isNull())
             return;
         break;
     case PE_PanelMenu:
-        if (isSkinnedMenu(object, widget)) {
-            painter->fillRect(option->rect, object->color(QStringLiteral("background")));
+        if (const MenuLook *menu = skinnedMenu(widget)) {
+            painter->fillRect(option->rect, *menu->background);
             return;
         }
         break;
     case PE_FrameMenu:
-        if (isSkinnedMenu(object, widget)) {
-            const int width = object->metric(QStringLiteral("borderWidth"), 1);
-            const QColor border = object->color(QStringLiteral("border"), Qt::gray);
-            const QRect r = option->rect;
-            painter->fillRect(QRect(r.left(), r.top(), r.width(), width), border);
-            painter->fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), border);
-            painter->fillRect(QRect(r.left(), r.top(), width, r.height()), border);
-            painter->fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), border);
+        if (const MenuLook *menu = skinnedMenu(widget)) {
+            fillFrame(painter, option->rect, menu->borderWidth, menu->border);
             return;
         }
         break;
@@ -159,19 +151,21 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
 void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                             const QWidget *widget) const
 {
-    const SkinObject *object = objectOf(widget);
     switch (element) {
     case CE_PushButtonBevel: {
-        const QString piece = buttonPiece(*option);
-        if (!object || !object->piece(piece))
+        const ButtonLook *button = lookOf<ButtonLook>(widget);
+        if (!button)
             break;
-        drawPiece(painter, *object, piece, option->rect);
+        const SkinPiece &face = button->faces.at(buttonState(*option));
+        if (face.isNull())
+            break;
+        drawPiece(painter, face, option->rect);
         if (option->state & State_HasFocus) {
-            const int inset = object->metric(QStringLiteral("focusInset"), 3);
-            const int radius = qMax(0, object->metric(QStringLiteral("radius"), 3) - 1);
+            const int inset = button->focusInset;
+            const int radius = qMax(0, button->radius - 1);
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(object->color(QStringLiteral("focus"), Qt::darkGray), 1.0));
+            painter->setPen(QPen(button->focus, 1.0));
             painter->setBrush(Qt::NoBrush);
             // The face ends one row above the rect: the last row is the button's shadow.
             painter->drawRoundedRect(
@@ -182,45 +176,40 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
         return;
     }
     case CE_PushButtonLabel: {
-        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
-        if (!object || !button || !object->piece(QStringLiteral("normal")))
+        const auto *buttonOption = qstyleoption_cast<const QStyleOptionButton *>(option);
+        const ButtonLook *button = lookOf<ButtonLook>(widget);
+        if (!button || !buttonOption || button->faces.normal.isNull())
             break;
-        QStyleOptionButton label(*button);
-        label.palette.setColor(QPalette::ButtonText, buttonTextColor(*object, *option));
-        if (option->state & (State_Sunken | State_On)) {
-            const int shift = object->metric(QStringLiteral("pressedShift"), 1);
-            label.rect.translate(shift, shift);
-        }
+        QStyleOptionButton label(*buttonOption);
+        label.palette.setColor(
+            QPalette::ButtonText,
+            button->text.at(buttonState(*option)).value_or(option->palette.buttonText().color()));
+        if (option->state & (State_Sunken | State_On))
+            label.rect.translate(button->pressedShift, button->pressedShift);
         // Fusion draws the label without its pressed shift; the shift is applied above.
         QProxyStyle::drawControl(element, &label, painter, widget);
         return;
     }
     case CE_ShapedFrame:
-        if (object && object->hasColor(QStringLiteral("frame")) &&
-            qobject_cast<const QAbstractScrollArea *>(widget)) {
-            const int width = object->metric(QStringLiteral("frameWidth"), 1);
-            const QColor color = (option->state & State_HasFocus)
-                                     ? object->color(QStringLiteral("frameFocus"),
-                                                     object->color(QStringLiteral("frame")))
-                                     : object->color(QStringLiteral("frame"));
-            const QRect r = option->rect;
-            painter->fillRect(QRect(r.left(), r.top(), r.width(), width), color);
-            painter->fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), color);
-            painter->fillRect(QRect(r.left(), r.top(), width, r.height()), color);
-            painter->fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), color);
+        if (const MemoLook *memo = lookOf<MemoLook>(widget); memo && memo->frame) {
+            const QColor colour = (option->state & State_HasFocus)
+                                      ? memo->frameFocus.value_or(*memo->frame)
+                                      : *memo->frame;
+            fillFrame(painter, option->rect, memo->frameWidth.value_or(DrawnFrameWidth), colour);
             return;
         }
         break;
     case CE_MenuItem:
-        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-            item && isSkinnedMenu(object, widget)) {
-            drawMenuItem(*object, *item, painter);
-            return;
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            if (const MenuLook *menu = skinnedMenu(widget)) {
+                drawMenuItem(*menu, *item, painter);
+                return;
+            }
         }
         break;
     case CE_MenuEmptyArea:
-        if (isSkinnedMenu(object, widget)) {
-            painter->fillRect(option->rect, object->color(QStringLiteral("background")));
+        if (const MenuLook *menu = skinnedMenu(widget)) {
+            painter->fillRect(option->rect, *menu->background);
             return;
         }
         break;
@@ -230,39 +219,37 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void SkinStyle::drawMenuItem(const SkinObject &object, const QStyleOptionMenuItem &option,
+void SkinStyle::drawMenuItem(const MenuLook &look, const QStyleOptionMenuItem &option,
                              QPainter *painter) const
 {
     const QRect r = option.rect;
-    const int textLeft = object.metric(QStringLiteral("textLeft"), 20);
-    const int textRight = object.metric(QStringLiteral("textRight"), 20);
     if (option.menuItemType == QStyleOptionMenuItem::Separator) {
-        painter->fillRect(QRect(r.left() + textLeft / 2, r.top() + r.height() / 2,
-                                r.width() - textLeft / 2 - textRight / 2, 1),
-                          object.color(QStringLiteral("separator"), Qt::lightGray));
+        painter->fillRect(QRect(r.left() + look.textLeft / 2, r.top() + r.height() / 2,
+                                r.width() - look.textLeft / 2 - look.textRight / 2, 1),
+                          look.separator);
         return;
     }
     const bool enabled = option.state & State_Enabled;
     const bool selected = enabled && (option.state & State_Selected);
     if (selected) {
-        const int radius = object.metric(QStringLiteral("highlightRadius"), 0);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(
-            object.color(QStringLiteral("highlight"), option.palette.highlight().color()));
-        painter->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        painter->setBrush(look.highlight.value_or(option.palette.highlight().color()));
+        painter->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), look.highlightRadius,
+                                 look.highlightRadius);
         painter->restore();
     }
-    QColor color = object.color(QStringLiteral("text"), option.palette.text().color());
+    const QColor plain = option.palette.text().color();
+    QColor color = look.text.value_or(plain);
     if (!enabled)
-        color = object.color(QStringLiteral("disabledText"), color);
+        color = look.disabledText.value_or(plain);
     else if (selected)
-        color = object.color(QStringLiteral("highlightText"), color);
+        color = look.highlightText.value_or(plain);
     painter->save();
     painter->setPen(color);
     painter->setFont(option.font);
-    const QRect textRect = r.adjusted(textLeft, 0, -textRight, 0);
+    const QRect textRect = r.adjusted(look.textLeft, 0, -look.textRight, 0);
     const qsizetype tab = option.text.indexOf(QLatin1Char('\t'));
     const int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
     painter->drawText(textRect, flags | Qt::AlignLeft, option.text.left(tab));
@@ -274,61 +261,58 @@ void SkinStyle::drawMenuItem(const SkinObject &object, const QStyleOptionMenuIte
 void SkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                    QPainter *painter, const QWidget *widget) const
 {
-    const SkinObject *object = objectOf(widget);
-    if (control == CC_ScrollBar && isSkinnedVerticalBar(object, option)) {
-        drawScrollBar(*object, *qstyleoption_cast<const QStyleOptionSlider *>(option), painter,
-                      widget);
-        return;
+    if (control == CC_ScrollBar) {
+        if (const ScrollBarLook *bar = skinnedVerticalBar(widget, option)) {
+            drawScrollBar(*bar, *qstyleoption_cast<const QStyleOptionSlider *>(option), painter,
+                          widget);
+            return;
+        }
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
-void SkinStyle::drawScrollBar(const SkinObject &object, const QStyleOptionSlider &option,
+void SkinStyle::drawScrollBar(const ScrollBarLook &look, const QStyleOptionSlider &option,
                               QPainter *painter, const QWidget *widget) const
 {
     const QRect r = option.rect;
-    painter->fillRect(r, object.color(QStringLiteral("track"), option.palette.window().color()));
+    painter->fillRect(r, look.track.value_or(option.palette.window().color()));
     painter->fillRect(QRect(r.left(), r.top(), 1, r.height()),
-                      object.color(QStringLiteral("trackEdge"), option.palette.mid().color()));
+                      look.trackEdge.value_or(option.palette.mid().color()));
 
     const QRect up = subControlRect(CC_ScrollBar, &option, SC_ScrollBarSubLine, widget);
     const QRect down = subControlRect(CC_ScrollBar, &option, SC_ScrollBarAddLine, widget);
-    drawPiece(painter, object, QStringLiteral("up") + scrollPartState(option, SC_ScrollBarSubLine),
-              up);
-    drawPiece(painter, object,
-              QStringLiteral("down") + scrollPartState(option, SC_ScrollBarAddLine), down);
+    drawPiece(painter, look.up.at(scrollPartState(option, SC_ScrollBarSubLine)), up);
+    drawPiece(painter, look.down.at(scrollPartState(option, SC_ScrollBarAddLine)), down);
 
     // A bar with nothing to scroll shows no thumb: there is nowhere to move it.
     if (!(option.state & State_Enabled) || option.maximum <= option.minimum)
         return;
     const QRect thumb = subControlRect(CC_ScrollBar, &option, SC_ScrollBarSlider, widget);
-    drawPiece(painter, object,
-              QStringLiteral("thumb") + scrollPartState(option, SC_ScrollBarSlider), thumb);
-    if (const SkinPiece *grip = object.piece(QStringLiteral("grip"));
-        grip && thumb.height() >= grip->size().height() * 3) {
-        QRect at(QPoint(0, 0), grip->size());
+    drawPiece(painter, look.thumb.at(scrollPartState(option, SC_ScrollBarSlider)), thumb);
+    if (!look.grip.isNull() && thumb.height() >= look.grip.size().height() * 3) {
+        QRect at(QPoint(0, 0), look.grip.size());
         at.moveCenter(thumb.center() + QPoint(1, 0));
-        drawPiece(painter, object, QStringLiteral("grip"), at);
+        drawPiece(painter, look.grip, at);
     }
 }
 
 QRect SkinStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
                                 SubControl subControl, const QWidget *widget) const
 {
-    const SkinObject *object = objectOf(widget);
-    if (control != CC_ScrollBar || !isSkinnedVerticalBar(object, option))
+    const ScrollBarLook *look =
+        control == CC_ScrollBar ? skinnedVerticalBar(widget, option) : nullptr;
+    if (!look)
         return QProxyStyle::subControlRect(control, option, subControl, widget);
 
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
     const QRect r = bar->rect;
-    const int button =
-        qMin(object->metric(QStringLiteral("buttonLength"), r.width()), r.height() / 2);
+    const int button = qMin(look->buttonLength.value_or(r.width()), r.height() / 2);
     const int groove = r.height() - 2 * button;
     const qint64 range = qint64(bar->maximum) - bar->minimum;
     int thumb = groove;
     if (range > 0) {
         thumb = int(qint64(bar->pageStep) * groove / (range + bar->pageStep));
-        thumb = qBound(qMin(object->metric(QStringLiteral("sliderMinLength"), 20), groove), thumb,
+        thumb = qBound(qMin(look->sliderMinLength.value_or(DrawnSliderMinLength), groove), thumb,
                        groove);
     }
     const int thumbAt = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
@@ -355,34 +339,30 @@ QRect SkinStyle::subControlRect(ComplexControl control, const QStyleOptionComple
 int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
                            const QWidget *widget) const
 {
-    const SkinObject *object = objectOf(widget);
-    if (object) {
-        switch (metric) {
-        case PM_ScrollBarExtent:
-            if (object->hasMetric(QStringLiteral("width")) &&
-                qobject_cast<const QScrollBar *>(widget))
-                return object->metric(QStringLiteral("width"));
-            break;
-        case PM_ScrollBarSliderMin:
-            if (object->hasMetric(QStringLiteral("sliderMinLength")))
-                return object->metric(QStringLiteral("sliderMinLength"));
-            break;
-        case PM_DefaultFrameWidth:
-            if (object->hasMetric(QStringLiteral("frameWidth")))
-                return object->metric(QStringLiteral("frameWidth"));
-            break;
-        case PM_MenuPanelWidth:
-            if (isSkinnedMenu(object, widget))
-                return object->metric(QStringLiteral("borderWidth"), 1);
-            break;
-        case PM_MenuHMargin:
-        case PM_MenuVMargin:
-            if (isSkinnedMenu(object, widget))
-                return object->metric(QStringLiteral("padding"), 2);
-            break;
-        default:
-            break;
-        }
+    switch (metric) {
+    case PM_ScrollBarExtent:
+        if (const ScrollBarLook *bar = lookOf<ScrollBarLook>(widget); bar && bar->width)
+            return *bar->width;
+        break;
+    case PM_ScrollBarSliderMin:
+        if (const ScrollBarLook *bar = lookOf<ScrollBarLook>(widget); bar && bar->sliderMinLength)
+            return *bar->sliderMinLength;
+        break;
+    case PM_DefaultFrameWidth:
+        if (const MemoLook *memo = lookOf<MemoLook>(widget); memo && memo->frameWidth)
+            return *memo->frameWidth;
+        break;
+    case PM_MenuPanelWidth:
+        if (const MenuLook *menu = skinnedMenu(widget))
+            return menu->borderWidth;
+        break;
+    case PM_MenuHMargin:
+    case PM_MenuVMargin:
+        if (const MenuLook *menu = skinnedMenu(widget))
+            return menu->padding;
+        break;
+    default:
+        break;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
@@ -390,11 +370,11 @@ int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
 QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                                   const QWidget *widget) const
 {
-    const SkinObject *object = objectOf(widget);
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-    if (type == CT_MenuItem && item && isSkinnedMenu(object, widget)) {
+    const MenuLook *menu = type == CT_MenuItem && item ? skinnedMenu(widget) : nullptr;
+    if (menu) {
         if (item->menuItemType == QStyleOptionMenuItem::Separator)
-            return QSize(size.width(), object->metric(QStringLiteral("separatorHeight"), 7));
+            return QSize(size.width(), menu->separatorHeight);
         const QFontMetrics metrics(item->font);
         QString text = item->text;
         int width = 0;
@@ -403,10 +383,8 @@ QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
             text.truncate(tab);
         }
         width += metrics.horizontalAdvance(QString(text).remove(QLatin1Char('&')));
-        width += object->metric(QStringLiteral("textLeft"), 20) +
-                 object->metric(QStringLiteral("textRight"), 20);
-        return QSize(width,
-                     qMax(object->metric(QStringLiteral("itemHeight"), 22), metrics.height() + 4));
+        width += menu->textLeft + menu->textRight;
+        return QSize(width, qMax(menu->itemHeight, metrics.height() + 4));
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
@@ -414,7 +392,8 @@ QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
 int SkinStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                          QStyleHintReturn *returnData) const
 {
-    if (objectOf(widget)) {
+    if (const SkinnedControl *control = SkinnedControl::of(widget);
+        control && control->isSkinned()) {
         switch (hint) {
         case SH_EtchDisabledText:
         case SH_DitherDisabledText:

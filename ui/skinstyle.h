@@ -6,13 +6,16 @@
 
 class QStyleOptionMenuItem;
 class QStyleOptionSlider;
-class SkinObject;
+class SkinPiece;
 class TbsSkinData;
+struct MenuLook;
+struct ScrollBarLook;
 
 /**
- * Draws the skinned controls from their skin objects: push buttons ("button"), the vertical
- * scroll bar ("vscrollbar"), the editor's frame ("memo") and popup menus ("menu"). A widget
- * that is not a skinned control, or whose skin lacks its object, gets the plain Fusion look.
+ * Draws the skinned controls from the typed looks they decoded from their skin objects: push
+ * buttons (ButtonLook), the vertical scroll bar (ScrollBarLook), the editor's frame (MemoLook)
+ * and popup menus (MenuLook). A widget that is not a skinned control, or whose skin lacks its
+ * object, gets the plain Fusion look.
  *
  * Pieces are drawn once per size and device pixel ratio (so each screen gets them at its own
  * resolution) and kept until the skin changes.
@@ -25,12 +28,11 @@ public:
     explicit SkinStyle(TbsSkinData &data);
 
     /**
-     * The piece of object named piece drawn at size (logical pixels) for a device of
-     * devicePixelRatio device pixels per logical pixel, carrying that ratio; a null pixmap
-     * when the object lacks the piece. Cached by skin, object, piece, size and ratio.
+     * The piece drawn at size (logical pixels) for a device of devicePixelRatio device pixels
+     * per logical pixel, carrying that ratio; a null pixmap for a null piece. Cached by skin,
+     * piece, size and ratio.
      */
-    QPixmap piecePixmap(const SkinObject &object, const QString &piece, const QSize &size,
-                        qreal devicePixelRatio) const;
+    QPixmap piecePixmap(const SkinPiece &piece, const QSize &size, qreal devicePixelRatio) const;
 
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
@@ -52,12 +54,10 @@ public:
                   QStyleHintReturn *returnData = nullptr) const override;
 
 private:
-    static const SkinObject *objectOf(const QWidget *widget);
-    void drawPiece(QPainter *painter, const SkinObject &object, const QString &piece,
-                   const QRect &rect) const;
-    void drawScrollBar(const SkinObject &object, const QStyleOptionSlider &option,
+    void drawPiece(QPainter *painter, const SkinPiece &piece, const QRect &rect) const;
+    void drawScrollBar(const ScrollBarLook &look, const QStyleOptionSlider &option,
                        QPainter *painter, const QWidget *widget) const;
-    void drawMenuItem(const SkinObject &object, const QStyleOptionMenuItem &option,
+    void drawMenuItem(const MenuLook &look, const QStyleOptionMenuItem &option,
                       QPainter *painter) const;
 
     TbsSkinData &m_data;

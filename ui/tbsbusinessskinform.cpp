@@ -541,8 +541,8 @@ void TbsBusinessSkinForm::paintEvent(QPaintEvent *)
 
     // The border: the band round the caption bar and the client area, and its outer line.
     painter.setClipRegion(QRegion(whole).subtracted(QRegion(layout.clientRect())));
-    painter.fillRect(whole, active ? m_look.borderColor : m_look.inactiveBorderColor);
-    painter.setPen(active ? m_look.outlineColor : m_look.inactiveOutlineColor);
+    painter.fillRect(whole, m_look.face(active).borderColor);
+    painter.setPen(m_look.face(active).outlineColor);
     painter.drawRect(whole.adjusted(0, 0, -1, -1));
     painter.setClipping(false);
 
@@ -551,8 +551,8 @@ void TbsBusinessSkinForm::paintEvent(QPaintEvent *)
         painter.drawPixmap(bar, captionBar(bar, active, devicePixelRatioOf(painter)));
 
     const QRect textRect = layout.captionTextRect();
-    painter.setFont(active ? m_look.captionFont : m_look.inactiveCaptionFont);
-    painter.setPen(active ? m_look.captionTextColor : m_look.inactiveCaptionTextColor);
+    painter.setFont(m_look.face(active).captionFont);
+    painter.setPen(m_look.face(active).captionTextColor);
     painter.setClipRect(textRect);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      elideCaption(m_form->windowTitle(), textRect.width(), painter.fontMetrics()));
@@ -580,7 +580,7 @@ QPixmap TbsBusinessSkinForm::captionBar(const QRect &bar, bool active, qreal dev
                        qMax(1, qRound(bar.height() * devicePixelRatio)));
     if (cached.size() == device && qFuzzyCompare(cached.devicePixelRatio(), devicePixelRatio))
         return cached;
-    const SkinPiece &piece = active ? m_look.captionPiece : m_look.inactiveCaptionPiece;
+    const SkinPiece &piece = m_look.face(active).captionPiece;
     if (!piece.isNull()) {
         cached = QPixmap::fromImage(piece.render(bar.size(), devicePixelRatio));
         return cached;
@@ -591,11 +591,11 @@ QPixmap TbsBusinessSkinForm::captionBar(const QRect &bar, bool active, qreal dev
         QPainter painter(&cached);
         const QRect area = cached.rect();
         QLinearGradient shade(area.topLeft(), area.bottomLeft());
-        shade.setColorAt(0, active ? m_look.captionTopColor : m_look.inactiveCaptionTopColor);
-        shade.setColorAt(1, active ? m_look.captionBottomColor : m_look.inactiveCaptionBottomColor);
+        shade.setColorAt(0, m_look.face(active).captionTopColor);
+        shade.setColorAt(1, m_look.face(active).captionBottomColor);
         painter.fillRect(area, shade);
         // The rule is one logical pixel high.
-        const QColor line = active ? m_look.captionLineColor : m_look.inactiveCaptionLineColor;
+        const QColor line = m_look.face(active).captionLineColor;
         const int lineHeight = qMax(1, qRound(devicePixelRatio));
         if (line.isValid())
             painter.fillRect(QRect(0, area.height() - lineHeight, area.width(), lineHeight), line);
@@ -632,8 +632,7 @@ void TbsBusinessSkinForm::paintButton(QPainter &painter, const FrameLayout &layo
         kind = SkinNames::CaptionButton::Close;
         break;
     }
-    const SkinPiece piece =
-        m_look.buttonPieces.value(SkinNames::captionButtonPiece(kind, state, active));
+    const SkinPiece &piece = m_look.face(active).buttonPiece(kind, state);
     if (!piece.isNull()) {
         piece.draw(painter, rect);
         return;
@@ -649,7 +648,7 @@ void TbsBusinessSkinForm::paintButton(QPainter &painter, const FrameLayout &layo
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
 
-    const QColor glyph = active ? m_look.buttonGlyphColor : m_look.inactiveButtonGlyphColor;
+    const QColor glyph = m_look.face(active).buttonGlyphColor;
     const QRect g = rect.adjusted(5, 4, -6, -5);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, button == FrameButton::Close);

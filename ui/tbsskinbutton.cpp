@@ -7,7 +7,7 @@
 
 TbsSkinButton::TbsSkinButton(const QString &caption, QWidget *parent)
     : QPushButton(caption, parent),
-      SkinnedControl(*this, SkinNames::Button, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
+      SkinnedControlOf(*this, SkinNames::Button, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     setFocusPolicy(Qt::StrongFocus);
     // Enter is handled below; the window has no default button to hand it to.

@@ -9,7 +9,7 @@
  * and takes the keyboard focus; releasing over the button clicks it. While it holds the focus,
  * Space (pressed and released) clicks it, and Enter clicks it at once.
  */
-class TbsSkinButton : public QPushButton, public SkinnedControl
+class TbsSkinButton : public QPushButton, public SkinnedControlOf<ButtonLook>
 {
     Q_OBJECT
 

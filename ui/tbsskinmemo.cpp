@@ -4,7 +4,6 @@
 #include "platform/failure.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
-#include "skin/skinobject.h"
 #include "ui/documentbytes.h"
 #include "ui/skinpopupmenu.h"
 #include "ui/systemclipboard.h"
@@ -25,7 +24,7 @@ constexpr int PlainTextMargin = 4;
 
 TbsSkinMemo::TbsSkinMemo(QWidget *parent)
     : QPlainTextEdit(parent),
-      SkinnedControl(*this, SkinNames::Memo, fontWithWindowsHeight(QStringLiteral("Arial"), 14)),
+      SkinnedControlOf(*this, SkinNames::Memo, fontWithWindowsHeight(QStringLiteral("Arial"), 14)),
       m_bytes(new DocumentBytes(document(), this))
 {
     connect(m_bytes, &DocumentBytes::bytesChanged, this, &TbsSkinMemo::changed);
@@ -134,21 +133,18 @@ void TbsSkinMemo::clear()
 
 void TbsSkinMemo::applySkin()
 {
-    const SkinObject *object = skinObject();
+    const MemoLook *memo = look();
     QPalette colours = QApplication::palette(this);
-    if (object) {
-        const QColor base = object->color(QStringLiteral("base"), colours.base().color());
+    if (memo) {
+        const QColor base = memo->base.value_or(colours.base().color());
         colours.setColor(QPalette::Base, base);
         colours.setColor(QPalette::Window, base);
         colours.setColor(QPalette::Highlight,
-                         object->color(QStringLiteral("selection"), colours.highlight().color()));
-        colours.setColor(
-            QPalette::HighlightedText,
-            object->color(QStringLiteral("selectionText"), colours.highlightedText().color()));
+                         memo->selection.value_or(colours.highlight().color()));
+        colours.setColor(QPalette::HighlightedText,
+                         memo->selectionText.value_or(colours.highlightedText().color()));
     }
-    const QColor text = UseSkinFont() && object && object->hasColor(QStringLiteral("text"))
-                            ? object->color(QStringLiteral("text"))
-                            : DefaultFontColor();
+    const QColor text = UseSkinFont() && memo && memo->text ? *memo->text : DefaultFontColor();
     if (text.isValid())
         colours.setColor(QPalette::Text, text);
     // The editor paints its selection in the inactive colours while it lacks the focus; made
@@ -159,8 +155,7 @@ void TbsSkinMemo::applySkin()
                      colours.color(QPalette::Active, QPalette::Text));
     setPalette(colours);
 
-    const int margin =
-        object ? object->metric(QStringLiteral("textMargin"), PlainTextMargin) : PlainTextMargin;
+    const int margin = memo ? memo->textMargin.value_or(PlainTextMargin) : PlainTextMargin;
     if (document()->documentMargin() != margin)
         document()->setDocumentMargin(margin);
     SkinnedControl::applySkin();

@@ -22,7 +22,7 @@ class QMenu;
  * is kept in step with the display lines instead. Font and colours come from the skin's
  * "memo" object; without it, DefaultFont in DefaultFontColor on the window colour.
  */
-class TbsSkinMemo : public QPlainTextEdit, public ChapterEditor, public SkinnedControl
+class TbsSkinMemo : public QPlainTextEdit, public ChapterEditor, public SkinnedControlOf<MemoLook>
 {
     Q_OBJECT
 

@@ -2,7 +2,6 @@
 
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
-#include "skin/skinobject.h"
 #include "ui/skinaccessibility.h"
 #include "ui/skinstyle.h"
 
@@ -16,7 +15,7 @@ constexpr int EmblemMargin = 20;
 
 TbsSkinPanel::TbsSkinPanel(QWidget *parent)
     : QFrame(parent),
-      SkinnedControl(*this, SkinNames::Panel, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
+      SkinnedControlOf(*this, SkinNames::Panel, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     setFocusPolicy(Qt::NoFocus);
     // Read out as a grouping of the controls it holds (see skinaccessibility.h).
@@ -33,7 +32,7 @@ void TbsSkinPanel::setBorderStyle(BevelStyle style)
 
 void TbsSkinPanel::applySkin()
 {
-    const bool skinned = skinObject() != nullptr;
+    const bool skinned = look() != nullptr;
     // The skinned looks paint themselves (the raised card has a soft shadow that lets what
     // lies below show through); the plain look is Qt's filled frame.
     setAutoFillBackground(!skinned);
@@ -48,41 +47,37 @@ void TbsSkinPanel::applySkin()
 
 void TbsSkinPanel::paintEvent(QPaintEvent *event)
 {
-    const SkinObject *object = skinObject();
-    if (!object) {
+    const PanelLook *panel = look();
+    if (!panel) {
         QFrame::paintEvent(event);
         return;
     }
     QPainter painter(this);
     const auto *skinStyle = qobject_cast<const SkinStyle *>(style());
     const qreal ratio = devicePixelRatioOf(painter);
-    const auto piece = [&](const QString &name, const QSize &size) {
+    const auto pixmap = [&](const SkinPiece &piece, const QSize &size) {
         if (skinStyle)
-            return skinStyle->piecePixmap(*object, name, size, ratio);
-        const SkinPiece *p = object->piece(name);
-        return p ? QPixmap::fromImage(p->render(size, ratio)) : QPixmap();
+            return skinStyle->piecePixmap(piece, size, ratio);
+        return QPixmap::fromImage(piece.render(size, ratio));
     };
 
     if (m_borderStyle == bvRaised) {
-        const QPixmap card = piece(QStringLiteral("raised"), size());
-        if (!card.isNull()) {
-            painter.drawPixmap(rect(), card);
+        if (!panel->raised.isNull()) {
+            painter.drawPixmap(rect(), pixmap(panel->raised, size()));
             return;
         }
-        painter.fillRect(rect(),
-                         object->color(QStringLiteral("raisedFace"), palette().window().color()));
-        qDrawShadePanel(&painter, rect(), palette(), false,
-                        object->metric(QStringLiteral("bevelWidth"), 1));
+        painter.fillRect(rect(), panel->raisedFace.value_or(palette().window().color()));
+        qDrawShadePanel(&painter, rect(), palette(), false, panel->bevelWidth);
         return;
     }
 
-    painter.fillRect(rect(), object->color(QStringLiteral("face"), palette().window().color()));
-    if (const SkinPiece *emblem = object->piece(QStringLiteral("emblem"))) {
-        const QSize size = emblem->size();
+    painter.fillRect(rect(), panel->face.value_or(palette().window().color()));
+    if (!panel->emblem.isNull()) {
+        const QSize size = panel->emblem.size();
         const int top = height() - EmblemMargin - size.height();
         const int childrenBottom = childrenRect().isNull() ? 0 : childrenRect().bottom();
         if (top - EmblemMargin >= childrenBottom && size.width() + 2 * EmblemMargin <= width())
             painter.drawPixmap(QRect(QPoint((width() - size.width()) / 2, top), size),
-                               piece(QStringLiteral("emblem"), size));
+                               pixmap(panel->emblem, size));
     }
 }

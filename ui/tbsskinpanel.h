@@ -9,7 +9,7 @@
  * the panel face (with the skin's emblem in free space at its foot), a raised one draws the
  * skin's raised card. No caption is ever drawn. Without the skin it is a plain filled frame.
  */
-class TbsSkinPanel : public QFrame, public SkinnedControl
+class TbsSkinPanel : public QFrame, public SkinnedControlOf<PanelLook>
 {
     Q_OBJECT
 

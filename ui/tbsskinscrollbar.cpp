@@ -5,8 +5,8 @@
 
 TbsSkinScrollBar::TbsSkinScrollBar(QWidget *parent)
     : QScrollBar(Qt::Vertical, parent),
-      SkinnedControl(*this, SkinNames::VScrollBar,
-                     fontWithWindowsHeight(QStringLiteral("Arial"), 14))
+      SkinnedControlOf(*this, SkinNames::VScrollBar,
+                       fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     setFocusPolicy(Qt::NoFocus);
     setContextMenuPolicy(Qt::NoContextMenu);

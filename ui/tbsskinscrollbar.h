@@ -9,7 +9,7 @@
  * the focus and has no menu of its own; the editor keeps it in step (TbsSkinMemo::setVScrollBar).
  * An arrow click and a click in the track both move one line.
  */
-class TbsSkinScrollBar : public QScrollBar, public SkinnedControl
+class TbsSkinScrollBar : public QScrollBar, public SkinnedControlOf<ScrollBarLook>
 {
     Q_OBJECT
 

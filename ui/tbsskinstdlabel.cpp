@@ -2,14 +2,13 @@
 
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
-#include "skin/skinobject.h"
 
 #include <QApplication>
 
 TbsSkinStdLabel::TbsSkinStdLabel(const QString &caption, QWidget *parent)
     : QLabel(caption, parent),
-      SkinnedControl(*this, SkinNames::StdLabel,
-                     fontWithWindowsHeight(QStringLiteral("MS Sans Serif"), -11))
+      SkinnedControlOf(*this, SkinNames::StdLabel,
+                       fontWithWindowsHeight(QStringLiteral("MS Sans Serif"), -11))
 {
     setWordWrap(false);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -21,12 +20,10 @@ TbsSkinStdLabel::TbsSkinStdLabel(const QString &caption, QWidget *parent)
 void TbsSkinStdLabel::applySkin()
 {
     QPalette colours = QApplication::palette(this);
-    const SkinObject *object = UseSkinFont() ? skinObject() : nullptr;
-    if (object && object->hasColor(QStringLiteral("text"))) {
-        colours.setColor(QPalette::WindowText, object->color(QStringLiteral("text")));
-        colours.setColor(
-            QPalette::Disabled, QPalette::WindowText,
-            object->color(QStringLiteral("textDisabled"), object->color(QStringLiteral("text"))));
+    const LabelLook *label = UseSkinFont() ? look() : nullptr;
+    if (label && label->text) {
+        colours.setColor(QPalette::WindowText, *label->text);
+        colours.setColor(QPalette::Disabled, QPalette::WindowText, *label->textDisabled);
     } else if (DefaultFontColor().isValid()) {
         colours.setColor(QPalette::WindowText, DefaultFontColor());
     }

@@ -8,7 +8,7 @@
  * A one-line static text on a transparent background, clipped at its width; font and colour
  * come from the skin's "stdlabel" object.
  */
-class TbsSkinStdLabel : public QLabel, public SkinnedControl
+class TbsSkinStdLabel : public QLabel, public SkinnedControlOf<LabelLook>
 {
     Q_OBJECT
 

@@ -7,7 +7,7 @@
 
 TbsSkinXFormButton::TbsSkinXFormButton(const QString &caption, QWidget *parent)
     : QPushButton(caption, parent),
-      SkinnedControl(*this, SkinNames::Button, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
+      SkinnedControlOf(*this, SkinNames::Button, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoDefault(false);

@@ -9,7 +9,7 @@
  * reacts to no key, and clicking it leaves the focus where it was (usually in the editor,
  * so typing goes on).
  */
-class TbsSkinXFormButton : public QPushButton, public SkinnedControl
+class TbsSkinXFormButton : public QPushButton, public SkinnedControlOf<ButtonLook>
 {
     Q_OBJECT
 

@@ -1,3 +1,4 @@
+#include "skin/skinlooks.h"
 #include "skin/skinnames.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
@@ -213,20 +214,21 @@ private Q_SLOTS:
         TbsSkinData data;
         data.setCompressedStoredSkin(&stored);
         const SkinStyle style(data);
-        const SkinObject &button = *data.object(SkinNames::Button);
-        const QPixmap sharp = style.piecePixmap(button, QStringLiteral("normal"), {75, 25}, 2.0);
+        const SkinPiece &button = *data.object(SkinNames::Button)->piece(QStringLiteral("normal"));
+        const QPixmap sharp = style.piecePixmap(button, {75, 25}, 2.0);
         QCOMPARE(sharp.devicePixelRatio(), 2.0);
         QCOMPARE(sharp.size(), QSize(150, 50));
-        const QPixmap plain = style.piecePixmap(button, QStringLiteral("normal"), {75, 25}, 1.0);
+        const QPixmap plain = style.piecePixmap(button, {75, 25}, 1.0);
         QCOMPARE(plain.devicePixelRatio(), 1.0);
         QCOMPARE(plain.size(), QSize(75, 25));
-        const QPixmap between = style.piecePixmap(button, QStringLiteral("normal"), {75, 25}, 1.5);
+        const QPixmap between = style.piecePixmap(button, {75, 25}, 1.5);
         QCOMPARE(between.size(), QSize(113, 38));
         // Asked again, each comes from the cache.
-        QCOMPARE(style.piecePixmap(button, QStringLiteral("normal"), {75, 25}, 2.0).cacheKey(),
-                 sharp.cacheKey());
-        QCOMPARE(style.piecePixmap(button, QStringLiteral("normal"), {75, 25}, 1.0).cacheKey(),
-                 plain.cacheKey());
+        QCOMPARE(style.piecePixmap(button, {75, 25}, 2.0).cacheKey(), sharp.cacheKey());
+        QCOMPARE(style.piecePixmap(button, {75, 25}, 1.0).cacheKey(), plain.cacheKey());
+        // A control's look holds a copy of the piece, drawn from the same entry.
+        const ButtonLook look = ButtonLook::fromObject(*data.object(SkinNames::Button));
+        QCOMPARE(style.piecePixmap(look.faces.normal, {75, 25}, 2.0).cacheKey(), sharp.cacheKey());
     }
 
     // The program's own skin on the screen at 2: wherever the skin's picture at 2x is opaque,

@@ -612,8 +612,10 @@ private Q_SLOTS:
         const FrameLook &look = m_frame->look();
         const SkinObject *caption = skinData.object(SkinNames::Caption);
         QCOMPARE(look.metrics.captionHeight, caption->metric(QStringLiteral("height")));
-        QVERIFY(!look.captionPiece.isNull());
-        QVERIFY(!look.buttonPieces.isEmpty());
+        QVERIFY(!look.active.captionPiece.isNull());
+        QVERIFY(!look.active
+                     .buttonPiece(SkinNames::CaptionButton::Close, SkinNames::ButtonState::Normal)
+                     .isNull());
         QCOMPARE(m_window->contentsRect().size(), QSize(300, 200));
     }
 
