@@ -1,7 +1,7 @@
 #pragma once
 
+#include "frame/framemetrics.h"
 #include "skin/skinpiece.h"
-#include "ui/framemetrics.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,12 +1,12 @@
 #include "ui/tbsbusinessskinform.h"
 
+#include "frame/captionelision.h"
+#include "frame/framepolicy.h"
 #include "skin/skinnames.h"
 // TbsSkinData's header needs the stored skin's class complete.
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
-#include "ui/captionelision.h"
 #include "ui/createchild.h"
-#include "ui/framepolicy.h"
 #include "ui/skinaccessibility.h"
 #include "ui/x11windowmanager.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/framedrag.h"
-#include "ui/framelayout.h"
+#include "frame/framedrag.h"
+#include "frame/framelayout.h"
+#include "frame/framestate.h"
+#include "frame/systemmenuitem.h"
 #include "ui/framelook.h"
-#include "ui/framestate.h"
-#include "ui/systemmenuitem.h"
 
 #include <QElapsedTimer>
 #include <QPixmap>

@@ -1,12 +1,12 @@
 #include "ui/tform1.h"
 
+#include "frame/mainwindowlayout.h"
 #include "platform/applicationtitle.h"
 #include "platform/communitysite.h"
 #include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
 #include "ui/createchild.h"
-#include "ui/mainwindowlayout.h"
 #include "ui/noticetexts.h"
 #include "ui/skinaccessibility.h"
 #include "ui/skinstyle.h"
