@@ -2,6 +2,7 @@
 
 #include "frame/captionelision.h"
 #include "frame/framepolicy.h"
+#include "frame/plaincaptionbutton.h"
 #include "skin/skinnames.h"
 // TbsSkinData's header needs the stored skin's class complete.
 #include "skin/tbscompressedstoredskin.h"
@@ -639,50 +640,13 @@ void TbsBusinessSkinForm::paintButton(QPainter &painter, const FrameLayout &layo
         return;
     }
 
-    QColor face = m_look.buttonColor;
+    CaptionButtonColors colors;
+    colors.face = m_look.buttonColor;
     if (state == ButtonState::Pressed)
-        face = m_look.buttonDownColor;
+        colors.face = m_look.buttonDownColor;
     else if (state == ButtonState::Hover)
-        face = m_look.buttonHoverColor;
-    painter.fillRect(rect, face);
-    painter.setPen(m_look.buttonEdgeColor);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-
-    const QColor glyph = active ? m_look.buttonGlyphColor : m_look.inactiveButtonGlyphColor;
-    const QRect g = rect.adjusted(5, 4, -6, -5);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, button == FrameButton::Close);
-    switch (button) {
-    case FrameButton::SystemMenu:
-        // A small window: outline with its own caption bar.
-        painter.setPen(glyph);
-        painter.drawRect(g);
-        painter.fillRect(QRect(g.x(), g.y(), g.width(), 3), glyph);
-        break;
-    case FrameButton::Minimize:
-        painter.fillRect(QRect(g.x() + 1, g.y() + g.height() - 2, g.width() - 2, 2), glyph);
-        break;
-    case FrameButton::Maximize:
-        painter.setPen(glyph);
-        if (m_state.isMaximized()) {
-            const QRect back = g.adjusted(3, 0, 0, -3);
-            const QRect front = g.adjusted(0, 3, -3, 0);
-            painter.drawRect(back);
-            painter.fillRect(QRect(back.x(), back.y(), back.width() + 1, 2), glyph);
-            painter.fillRect(front.adjusted(0, 0, 1, 1), face);
-            painter.drawRect(front);
-            painter.fillRect(QRect(front.x(), front.y(), front.width() + 1, 2), glyph);
-        } else {
-            painter.drawRect(g);
-            painter.fillRect(QRect(g.x(), g.y(), g.width() + 1, 2), glyph);
-        }
-        break;
-    case FrameButton::Close:
-        painter.setPen(QPen(glyph, 2));
-        painter.drawLine(g.topLeft() + QPoint(1, 1), g.bottomRight());
-        painter.drawLine(g.topRight() + QPoint(0, 1), g.bottomLeft() + QPoint(1, 0));
-        break;
-    }
-    painter.restore();
+        colors.face = m_look.buttonHoverColor;
+    colors.edge = m_look.buttonEdgeColor;
+    colors.glyph = active ? m_look.buttonGlyphColor : m_look.inactiveButtonGlyphColor;
+    drawPlainCaptionButton(painter, rect, button, m_state.isMaximized(), colors);
 }
