@@ -51,6 +51,9 @@ TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &cl
     createControls(urlOpener);
     // The frame goes round the finished window, growing it so the client area keeps its size.
     bsBusinessSkinForm1 = createChild<TbsBusinessSkinForm>(this, bsSkinData1);
+    // The frame paints itself; its system menu is drawn through the skin style, as the
+    // editor's context menu is.
+    bsBusinessSkinForm1->setStyle(m_skinStyle.get());
     m_aboutPanel = std::make_unique<AboutPanel>(*this, *bsSkinPanel2);
     FormCreate();
 }
