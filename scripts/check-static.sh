@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f build/compile_commands.json ] || ./scripts/build.sh
 
-ours='app|automation|bench|chapters|platform|skin|ui|tests'
+ours='app|automation|bench|chapters|frame|platform|skin|ui|tests'
 
 echo "== cppcheck"
 # Style-level messages are left out: on Qt code they are mostly false (signals, lambdas
@@ -15,7 +15,7 @@ cppcheck --quiet --std=c++17 --library=qt --enable=warning,performance,portabili
     --inline-suppr --suppress=missingIncludeSystem --error-exitcode=1 -j 2 \
     -I . -D QT_NO_KEYWORDS \
     --template='{file}:{line}: {severity}: {message} [{id}]' \
-    app automation bench chapters platform skin ui tests
+    app automation bench chapters frame platform skin ui tests
 
 echo "== clang-tidy"
 # Only our own translation units: Qt's generated moc, resource and autogen files are not ours.

@@ -91,18 +91,6 @@ void takeCaptionButtons(const SkinObject &buttons, FrameLook &look)
     }
 }
 
-void takeMenu(const SkinObject &menu, FrameLook &look)
-{
-    if (const SkinFont *font = menu.font())
-        look.menuFont = font->toFont();
-    read(menu, QStringLiteral("itemHeight"), look.menuItemHeight);
-    read(menu, QStringLiteral("background"), look.menuBackground);
-    read(menu, QStringLiteral("text"), look.menuText);
-    read(menu, QStringLiteral("highlight"), look.menuHighlight);
-    read(menu, QStringLiteral("highlightText"), look.menuHighlightText);
-    read(menu, QStringLiteral("disabledText"), look.menuDisabledText);
-}
-
 } // namespace
 
 FrameLook FrameLook::plain()
@@ -124,8 +112,6 @@ FrameLook FrameLook::plain()
     look.buttonHoverColor = ButtonHighlight;
     look.buttonDownColor = ButtonShadow;
     look.buttonEdgeColor = ButtonShadow;
-    look.menuFont = arial(14, false);
-    look.menuItemHeight = 20;
     return look;
 }
 
@@ -138,7 +124,5 @@ FrameLook FrameLook::fromSkin(const Skin &skin)
         takeCaption(*caption, look);
     if (const SkinObject *buttons = skin.object(SkinNames::CaptionButtons))
         takeCaptionButtons(*buttons, look);
-    if (const SkinObject *menu = skin.object(SkinNames::Menu))
-        takeMenu(*menu, look);
     return look;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "frame/framemetrics.h"
 #include "skin/skinnames.h"
 #include "skin/skinpiece.h"
-#include "ui/framemetrics.h"
 
 #include <QColor>
 #include <QFont>
@@ -49,9 +49,9 @@ struct FrameFace
 };
 
 /**
- * Everything the frame draws with: its sizes, its faces in the active and inactive looks, the
- * colours plain caption buttons are drawn from, and the system menu's font, colours and item
- * height.
+ * Everything the frame draws with: its sizes, its faces in the active and inactive looks and
+ * the colours plain caption buttons are drawn from. (The system menu is a SkinPopupMenu and
+ * reads the skin's "menu" object through the style, as the editor's context menu does.)
  */
 struct FrameLook
 {
@@ -67,24 +67,15 @@ struct FrameLook
     QColor buttonDownColor;
     QColor buttonEdgeColor;
 
-    QFont menuFont;
-    int menuItemHeight = 20;
-    /** The menu's colours; invalid ones leave the style's own. */
-    QColor menuBackground;
-    QColor menuText;
-    QColor menuHighlight;
-    QColor menuHighlightText;
-    QColor menuDisabledText;
-
     /**
      * The frame's plain look, used where the skin has nothing for the frame: the caption in
      * Arial 14 pixels bold, button-text coloured while active and shadow coloured while not,
-     * plain buttons, and menu items 20 pixels high in Arial 14 pixels. Throws nothing.
+     * and plain buttons. Throws nothing.
      */
     static FrameLook plain();
 
     /**
-     * The look drawn from the skin's "border", "caption", "captionbuttons" and "menu" objects;
+     * The look drawn from the skin's "border", "caption" and "captionbuttons" objects;
      * whatever the skin lacks (a whole object or one of its keys) keeps the plain look's
      * value. An empty skin gives the plain look. Throws nothing.
      */

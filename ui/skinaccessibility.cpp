@@ -1,7 +1,7 @@
 #include "ui/skinaccessibility.h"
 
-#include "ui/framepolicy.h"
-#include "ui/systemmenuitem.h"
+#include "frame/framepolicy.h"
+#include "frame/systemmenuitem.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinlinklabel.h"
 

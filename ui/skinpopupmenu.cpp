@@ -3,9 +3,14 @@
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
 
-SkinPopupMenu::SkinPopupMenu(QWidget *parent)
-    : QMenu(parent),
+SkinPopupMenu::SkinPopupMenu(QWidget &owner, TbsSkinData *skinData)
+    : QMenu(&owner),
       SkinnedControlOf(*this, SkinNames::Menu, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
-    applySkin();
+    if (skinData) {
+        setStyle(owner.style());
+        setSkinData(skinData);
+    } else {
+        applySkin();
+    }
 }

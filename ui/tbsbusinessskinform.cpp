@@ -1,51 +1,26 @@
 #include "ui/tbsbusinessskinform.h"
 
+#include "frame/captionelision.h"
+#include "frame/framepolicy.h"
+#include "frame/plaincaptionbutton.h"
 #include "skin/skinnames.h"
 // TbsSkinData's header needs the stored skin's class complete.
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
-#include "ui/captionelision.h"
 #include "ui/createchild.h"
-#include "ui/framepolicy.h"
 #include "ui/skinaccessibility.h"
 #include "ui/x11windowmanager.h"
 
-#include <QAction>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLinearGradient>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyleOptionMenuItem>
 #include <QWindow>
 
 namespace {
-
-// Gives the system menu's items the frame's item height; separators keep the style's own.
-class SystemMenuStyle : public QProxyStyle
-{
-public:
-    explicit SystemMenuStyle(int itemHeight) : m_itemHeight(itemHeight) {}
-
-    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-                           const QWidget *widget) const override
-    {
-        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
-        if (type == CT_MenuItem) {
-            const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-            if (item && item->menuItemType != QStyleOptionMenuItem::Separator)
-                result.setHeight(m_itemHeight);
-        }
-        return result;
-    }
-
-private:
-    int m_itemHeight;
-};
 
 Qt::CursorShape cursorFor(FrameZone zone)
 {
@@ -72,10 +47,8 @@ Qt::CursorShape cursorFor(FrameZone zone)
 TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData)
     : QWidget(form), m_form(form), m_skinData(skinData),
       m_look(skinData ? FrameLook::fromSkin(skinData->skin()) : FrameLook::plain()),
-      m_menuExec([](QMenu &menu, const QPoint &globalPos) { return menu.exec(globalPos); }),
-      m_menuStyle(new SystemMenuStyle(m_look.menuItemHeight))
+      m_systemMenu(*this, skinData)
 {
-    m_menuStyle->setParent(this);
     // The caption buttons are painted, not widgets: the frame's accessible interface makes
     // them known to screen readers.
     installSkinAccessibility();
@@ -119,9 +92,6 @@ void TbsBusinessSkinForm::takeSkin()
 {
     const QMargins previous = frameLayout().margins();
     m_look = m_skinData ? FrameLook::fromSkin(m_skinData->skin()) : FrameLook::plain();
-    delete m_menuStyle;
-    m_menuStyle = new SystemMenuStyle(m_look.menuItemHeight);
-    m_menuStyle->setParent(this);
     m_captionBars[0] = m_captionBars[1] = QPixmap();
     applyMargins(previous);
     update();
@@ -142,7 +112,7 @@ void TbsBusinessSkinForm::applyMargins(const QMargins &previous)
 
 void TbsBusinessSkinForm::setMenuExec(MenuExec exec)
 {
-    m_menuExec = std::move(exec);
+    m_systemMenu.setExec(std::move(exec));
 }
 
 void TbsBusinessSkinForm::placeThroughWindowSystem(SystemDrag drag)
@@ -292,49 +262,34 @@ void TbsBusinessSkinForm::runCommand(SystemCommand command)
 
 void TbsBusinessSkinForm::popupSystemMenu(const QPoint &globalPos)
 {
-    QMenu menu(this);
-    menu.setStyle(m_menuStyle);
-    menu.setFont(m_look.menuFont);
-    QPalette palette = menu.palette();
-    const auto paint = [&palette](std::initializer_list<QPalette::ColorRole> roles,
-                                  const QColor &color, QPalette::ColorGroup group = QPalette::All) {
-        if (color.isValid())
-            for (const QPalette::ColorRole role : roles)
-                palette.setColor(group, role, color);
-    };
-    paint({QPalette::Window, QPalette::Base, QPalette::Button}, m_look.menuBackground);
-    paint({QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, m_look.menuText);
-    paint({QPalette::Highlight}, m_look.menuHighlight);
-    paint({QPalette::HighlightedText}, m_look.menuHighlightText);
-    paint({QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, m_look.menuDisabledText,
-          QPalette::Disabled);
-    menu.setPalette(palette);
-    QList<std::pair<QAction *, SystemCommand>> commands;
-    for (const SystemMenuItem &item : systemMenuItems(m_state)) {
-        if (item.command == SystemCommand::RollUp && !canRollUp())
-            continue;
-        if (item.separator) {
-            menu.addSeparator();
-            continue;
-        }
-        QString text = item.text;
-        if (!item.shortcutText.isEmpty())
-            text += QLatin1Char('\t') + item.shortcutText;
-        commands.append({menu.addAction(text), item.command});
-    }
+    showSystemMenu(globalPos, QRect());
+}
 
-    menu.installEventFilter(this);
-    m_openMenu = &menu;
-    QAction *chosen = m_menuExec(menu, globalPos);
-    m_openMenu = nullptr;
-    menu.removeEventFilter(this);
+FrameSystemMenu::Outcome TbsBusinessSkinForm::showSystemMenu(const QPoint &globalPos,
+                                                             const QRect &button)
+{
+    QList<SystemMenuItem> items = systemMenuItems(m_state);
+    // A compositor holds a maximized window at the size it gave it: no roll-up to offer.
+    if (!canRollUp())
+        items.removeIf([](const SystemMenuItem &item) {
+            return !item.separator && item.command == SystemCommand::RollUp;
+        });
+    const FrameSystemMenu::Outcome outcome = m_systemMenu.show(items, globalPos, button);
+    if (outcome.command)
+        runCommand(*outcome.command);
+    return outcome;
+}
 
-    for (const auto &[action, command] : commands) {
-        if (action == chosen) {
-            runCommand(command);
-            return;
-        }
-    }
+QRect TbsBusinessSkinForm::systemMenuButtonOnScreen() const
+{
+    const QRect rect = frameLayout().buttonRect(FrameButton::SystemMenu);
+    return QRect(mapToGlobal(rect.topLeft()), rect.size());
+}
+
+// The system menu drops from its button's bottom-left corner.
+QPoint TbsBusinessSkinForm::belowSystemMenuButton() const
+{
+    return systemMenuButtonOnScreen().bottomLeft() + QPoint(0, 1);
 }
 
 void TbsBusinessSkinForm::pressCaptionButton(FrameButton button)
@@ -343,8 +298,7 @@ void TbsBusinessSkinForm::pressCaptionButton(FrameButton button)
         releaseButton(button);
         return;
     }
-    const QRect rect = frameLayout().buttonRect(FrameButton::SystemMenu);
-    popupSystemMenu(mapToGlobal(QPoint(rect.x(), rect.y() + rect.height())));
+    popupSystemMenu(belowSystemMenuButton());
 }
 
 bool TbsBusinessSkinForm::eventFilter(QObject *watched, QEvent *event)
@@ -375,18 +329,6 @@ bool TbsBusinessSkinForm::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
-    } else if (watched == m_openMenu && (event->type() == QEvent::MouseButtonPress ||
-                                         event->type() == QEvent::MouseButtonDblClick)) {
-        // While the menu dropped from the system-menu button is open it takes every click;
-        // a second click on that button soon after the first is the double-click that closes
-        // the window, as it would be without the menu in the way.
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QRect button = frameLayout().buttonRect(FrameButton::SystemMenu);
-        const QPoint local = mapFromGlobal(mouse->globalPosition().toPoint());
-        if (mouse->button() == Qt::LeftButton && m_systemMenuOpened.isValid() &&
-            m_systemMenuOpened.elapsed() < QApplication::doubleClickInterval() &&
-            button.contains(local))
-            m_systemButtonClickedAgain = true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -426,16 +368,13 @@ void TbsBusinessSkinForm::pressButton(FrameButton button)
     // The other buttons act on release, and only if the pointer is still over them.
     if (button != FrameButton::SystemMenu)
         return;
-    m_systemButtonClickedAgain = false;
-    m_systemMenuOpened.start();
-    const QRect rect = frameLayout().buttonRect(FrameButton::SystemMenu);
-    popupSystemMenu(mapToGlobal(QPoint(rect.x(), rect.y() + rect.height())));
+    const bool clickedAgain =
+        showSystemMenu(belowSystemMenuButton(), systemMenuButtonOnScreen()).buttonClickedAgain;
     m_pressedButton.reset();
     update();
-    if (m_systemButtonClickedAgain) {
-        m_systemButtonClickedAgain = false;
+    // A second click on the button while its menu was open is the double-click that closes.
+    if (clickedAgain)
         closeWindow();
-    }
 }
 
 void TbsBusinessSkinForm::mouseMoveEvent(QMouseEvent *event)
@@ -638,50 +577,13 @@ void TbsBusinessSkinForm::paintButton(QPainter &painter, const FrameLayout &layo
         return;
     }
 
-    QColor face = m_look.buttonColor;
+    CaptionButtonColors colors;
+    colors.face = m_look.buttonColor;
     if (state == ButtonState::Pressed)
-        face = m_look.buttonDownColor;
+        colors.face = m_look.buttonDownColor;
     else if (state == ButtonState::Hover)
-        face = m_look.buttonHoverColor;
-    painter.fillRect(rect, face);
-    painter.setPen(m_look.buttonEdgeColor);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-
-    const QColor glyph = m_look.face(active).buttonGlyphColor;
-    const QRect g = rect.adjusted(5, 4, -6, -5);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, button == FrameButton::Close);
-    switch (button) {
-    case FrameButton::SystemMenu:
-        // A small window: outline with its own caption bar.
-        painter.setPen(glyph);
-        painter.drawRect(g);
-        painter.fillRect(QRect(g.x(), g.y(), g.width(), 3), glyph);
-        break;
-    case FrameButton::Minimize:
-        painter.fillRect(QRect(g.x() + 1, g.y() + g.height() - 2, g.width() - 2, 2), glyph);
-        break;
-    case FrameButton::Maximize:
-        painter.setPen(glyph);
-        if (m_state.isMaximized()) {
-            const QRect back = g.adjusted(3, 0, 0, -3);
-            const QRect front = g.adjusted(0, 3, -3, 0);
-            painter.drawRect(back);
-            painter.fillRect(QRect(back.x(), back.y(), back.width() + 1, 2), glyph);
-            painter.fillRect(front.adjusted(0, 0, 1, 1), face);
-            painter.drawRect(front);
-            painter.fillRect(QRect(front.x(), front.y(), front.width() + 1, 2), glyph);
-        } else {
-            painter.drawRect(g);
-            painter.fillRect(QRect(g.x(), g.y(), g.width() + 1, 2), glyph);
-        }
-        break;
-    case FrameButton::Close:
-        painter.setPen(QPen(glyph, 2));
-        painter.drawLine(g.topLeft() + QPoint(1, 1), g.bottomRight());
-        painter.drawLine(g.topRight() + QPoint(0, 1), g.bottomLeft() + QPoint(1, 0));
-        break;
-    }
-    painter.restore();
+        colors.face = m_look.buttonHoverColor;
+    colors.edge = m_look.buttonEdgeColor;
+    colors.glyph = m_look.face(active).buttonGlyphColor;
+    drawPlainCaptionButton(painter, rect, button, m_state.isMaximized(), colors);
 }

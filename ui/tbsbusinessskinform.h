@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/framedrag.h"
-#include "ui/framelayout.h"
+#include "frame/framedrag.h"
+#include "frame/framelayout.h"
+#include "frame/framestate.h"
+#include "frame/systemmenuitem.h"
 #include "ui/framelook.h"
-#include "ui/framestate.h"
-#include "ui/systemmenuitem.h"
+#include "ui/framesystemmenu.h"
 
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -14,17 +14,20 @@
 #include <functional>
 #include <optional>
 
-class QAction;
-class QMenu;
-class QStyle;
 class TbsSkinData;
 
 /**
  * The window's own frame, for a window without the system's: the caption bar with the
  * caption and the system-menu, minimize, maximize/restore and close buttons, the borders,
  * the system menu, moving by the caption with edge snapping, resizing by the edges,
- * maximize, roll-up and minimize. It is drawn from the skin's "border", "caption",
- * "captionbuttons" and "menu" objects; the plain look stands in for whatever the skin lacks.
+ * maximize, roll-up and minimize. It is drawn from the skin's "border", "caption" and
+ * "captionbuttons" objects; the plain look stands in for whatever the skin lacks. The system
+ * menu (FrameSystemMenu) is drawn from the skin's "menu" object through the frame's style (the
+ * window gives the frame its skin style), as the editor's context menu is.
+ *
+ * The frame routes the pointer's input and paints; where its pieces lie, what a click or a
+ * drag does to the window's state and bounds, and the menu's entries are answered by the
+ * frame library (FrameLayout, FrameState, FrameDrag, systemMenuItems).
  *
  * It makes the window frameless, lies under the window's controls covering the whole
  * window, and keeps the window's contents margins equal to the frame, so the controls laid
@@ -41,7 +44,7 @@ class TbsBusinessSkinForm : public QWidget
 
 public:
     /** Shows a menu at a global position and answers the chosen action (or none). */
-    using MenuExec = std::function<QAction *(QMenu &menu, const QPoint &globalPos)>;
+    using MenuExec = FrameSystemMenu::Exec;
     /**
      * Hands the pointer's drag to the window system: a move for no edges, else a resize of
      * those edges. Answers whether the window system took it.
@@ -110,6 +113,9 @@ private:
     void updateCursor(FrameZone zone);
     void takeSkin();
     void applyMargins(const QMargins &previous);
+    FrameSystemMenu::Outcome showSystemMenu(const QPoint &globalPos, const QRect &button);
+    QRect systemMenuButtonOnScreen() const;
+    QPoint belowSystemMenuButton() const;
     QPixmap captionBar(const QRect &bar, bool active, qreal devicePixelRatio);
     void paintButton(QPainter &painter, const FrameLayout &layout, FrameButton button,
                      bool active) const;
@@ -127,14 +133,10 @@ private:
     FrameDrag m_drag;
     std::optional<FrameButton> m_pressedButton;
     std::optional<FrameButton> m_hoverButton;
-    MenuExec m_menuExec;
+    FrameSystemMenu m_systemMenu;
     bool m_placedBySystem = false;
     SystemDrag m_systemDrag;
     // The window's last bounds in the normal state, for restoring after the window system
     // maximized it.
     QRect m_normalBounds;
-    QStyle *m_menuStyle;
-    QMenu *m_openMenu = nullptr;
-    QElapsedTimer m_systemMenuOpened;
-    bool m_systemButtonClickedAgain = false;
 };

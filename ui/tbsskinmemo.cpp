@@ -203,11 +203,7 @@ void TbsSkinMemo::scrollToLine(int line)
 
 std::unique_ptr<QMenu> TbsSkinMemo::createContextMenu()
 {
-    auto menu = std::make_unique<SkinPopupMenu>(this);
-    if (SkinData()) {
-        menu->setStyle(style());
-        menu->setSkinData(SkinData());
-    }
+    auto menu = std::make_unique<SkinPopupMenu>(*this, SkinData());
 
     const QTextCursor cursor = textCursor();
     const bool selection = cursor.hasSelection();

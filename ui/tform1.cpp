@@ -1,5 +1,6 @@
 #include "ui/tform1.h"
 
+#include "frame/mainwindowlayout.h"
 #include "platform/applicationtitle.h"
 #include "platform/communitysite.h"
 #include "skin/skinfont.h"
@@ -7,7 +8,6 @@
 #include "skin/tbsskindata.h"
 #include "ui/clipboardport.h"
 #include "ui/createchild.h"
-#include "ui/mainwindowlayout.h"
 #include "ui/noticetexts.h"
 #include "ui/skinaccessibility.h"
 #include "ui/skinstyle.h"
@@ -54,6 +54,9 @@ TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &cl
     Memo1->setClipboardCheck([&clipboard] { return clipboard.holderIsSilent(); });
     // The frame goes round the finished window, growing it so the client area keeps its size.
     bsBusinessSkinForm1 = createChild<TbsBusinessSkinForm>(this, bsSkinData1);
+    // The frame paints itself; its system menu is drawn through the skin style, as the
+    // editor's context menu is.
+    bsBusinessSkinForm1->setStyle(m_skinStyle.get());
     m_aboutPanel = std::make_unique<AboutPanel>(*this, *bsSkinPanel2);
     FormCreate();
 }

@@ -3,6 +3,8 @@
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
 #include "ui/createchild.h"
+#include "ui/skinnedcontrol.h"
+#include "ui/skinstyle.h"
 #include "ui/tbsbusinessskinform.h"
 
 #include <QAction>
@@ -22,6 +24,9 @@ struct MenuCapture
     QPoint position;
     QStringList texts;
     QList<int> itemHeights;
+    // What drew the menu: the style, and the skin object it drew from (none: the plain look).
+    const QStyle *style = nullptr;
+    const SkinObject *skinObject = nullptr;
     // The entry to choose, by its text's beginning; empty chooses nothing.
     QString choose;
     // Run while "the menu is open", given the menu.
@@ -59,8 +64,10 @@ Skin frameSkin()
     buttons.setPiece(
         SkinNames::captionButtonPiece(CaptionButton::Restore, ButtonState::Normal, true),
         QStringLiteral("sheet"), QRect(30, 0, 30, 22));
+    // The skin style draws a menu whose object has a background.
     SkinObject menu(SkinNames::Menu);
     menu.setMetric(QStringLiteral("itemHeight"), 24);
+    menu.setColor(QStringLiteral("background"), QColor(250, 250, 240));
 
     Skin skin(QStringLiteral("frame test"));
     skin.addObject(border);
@@ -80,6 +87,8 @@ private:
     // A window of 300 x 200 client pixels at 100, 100 of the offscreen screen (800 x 800).
     std::unique_ptr<QWidget> m_window;
     TbsBusinessSkinForm *m_frame = nullptr;
+    // The style the program draws its skinned controls with, the frame's menu among them.
+    std::unique_ptr<SkinStyle> m_style;
     MenuCapture m_menu;
 
     QPoint global(QPoint local) const { return m_frame->mapToGlobal(local); }
@@ -122,12 +131,20 @@ private:
         m_window->setWindowTitle(QStringLiteral("青禾社区小说写作工具V1.0 Alpha by青禾"));
         m_window->setGeometry(100, 100, 300, 200);
         m_frame = createChild<TbsBusinessSkinForm>(m_window.get(), skinData);
+        m_style.reset();
+        if (skinData) {
+            m_style = std::make_unique<SkinStyle>(*skinData);
+            m_frame->setStyle(m_style.get());
+        }
         m_menu = MenuCapture();
         m_frame->setMenuExec([this](QMenu &menu, const QPoint &position) -> QAction * {
             ++m_menu.shown;
             m_menu.position = position;
             m_menu.texts.clear();
             m_menu.itemHeights.clear();
+            m_menu.style = menu.style();
+            const SkinnedControl *skinned = SkinnedControl::of(&menu);
+            m_menu.skinObject = skinned ? skinned->skinObject() : nullptr;
             QAction *chosen = nullptr;
             for (QAction *action : menu.actions()) {
                 m_menu.texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -147,7 +164,12 @@ private:
 
 private Q_SLOTS:
     void init() { openWindow(); }
-    void cleanup() { m_window.reset(); }
+    void cleanup()
+    {
+        // The window draws through the style until it is gone.
+        m_window.reset();
+        m_style.reset();
+    }
 
     void framesTheWindowAroundItsClientArea()
     {
@@ -232,6 +254,7 @@ private Q_SLOTS:
                               QStringLiteral("向上卷拢(&l)"), QStringLiteral("-"),
                               QStringLiteral("关闭(&C)\tAlt+F4")}));
         QCOMPARE(m_menu.itemHeights, QList<int>({20, 20, 20, 20}));
+        QVERIFY(!m_menu.skinObject);
         release(QPoint(10, 10));
         QVERIFY(m_window->isVisible());
     }
@@ -555,6 +578,9 @@ private Q_SLOTS:
         press(QPoint(12, 8));
         QCOMPARE(m_menu.position, global(QPoint(11, 29)));
         QCOMPARE(m_menu.itemHeights, QList<int>({24, 24, 24, 24}));
+        // Drawn as the editor's context menu is: through the skin style, from the skin's menu.
+        QCOMPARE(m_menu.style, m_style.get());
+        QCOMPARE(m_menu.skinObject, skinData.object(SkinNames::Menu));
         release(QPoint(12, 8));
         // The bar ends at 302: close 265..294, maximize 234..263.
         QTest::mouseClick(m_frame, Qt::LeftButton, {}, QPoint(240, 20));

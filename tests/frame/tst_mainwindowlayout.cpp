@@ -1,4 +1,4 @@
-#include "ui/mainwindowlayout.h"
+#include "frame/mainwindowlayout.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "ui/systemmenuitem.h"
+#include "frame/systemmenuitem.h"
 
-#include "ui/framestate.h"
+#include "frame/framestate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/framelayout.h"
+#include "frame/framelayout.h"
 
 std::optional<FrameButton> buttonAt(FrameZone zone)
 {

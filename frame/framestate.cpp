@@ -1,6 +1,6 @@
-#include "ui/framestate.h"
+#include "frame/framestate.h"
 
-#include "ui/edgesnapping.h"
+#include "frame/edgesnapping.h"
 
 FrameStep FrameState::captionDoubleClickStep() const
 {

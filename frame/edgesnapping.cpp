@@ -1,4 +1,4 @@
-#include "ui/edgesnapping.h"
+#include "frame/edgesnapping.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ui/framedrag.h"
+#include "frame/framedrag.h"
 
-#include "ui/framestate.h"
+#include "frame/framestate.h"
 
 void FrameDrag::begin(FrameZone zone, QPoint pointerGlobal, const QRect &bounds)
 {

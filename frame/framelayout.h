@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/framemetrics.h"
+#include "frame/framemetrics.h"
 
 #include <QMargins>
 #include <QRect>

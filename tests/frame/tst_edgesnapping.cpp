@@ -1,6 +1,6 @@
-#include "ui/edgesnapping.h"
-#include "ui/framedrag.h"
-#include "ui/framestate.h"
+#include "frame/edgesnapping.h"
+#include "frame/framedrag.h"
+#include "frame/framestate.h"
 
 #include <QTest>
 

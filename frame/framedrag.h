@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/framelayout.h"
+#include "frame/framelayout.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,6 +1,8 @@
-#include "ui/captionelision.h"
-#include "ui/framelayout.h"
+#include "frame/captionelision.h"
+#include "frame/framelayout.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QTest>
 
 namespace {

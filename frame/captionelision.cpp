@@ -1,4 +1,4 @@
-#include "ui/captionelision.h"
+#include "frame/captionelision.h"
 
 #include <QFontMetrics>
 

@@ -1,5 +1,5 @@
-#include "ui/framestate.h"
-#include "ui/systemmenuitem.h"
+#include "frame/framestate.h"
+#include "frame/systemmenuitem.h"
 
 #include <QTest>
 

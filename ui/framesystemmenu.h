@@ -1,0 +1,75 @@
+#pragma once
+
+#include "frame/systemmenuitem.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QStyle;
+class QWidget;
+class TbsSkinData;
+
+/**
+ * The frame's system menu: made afresh from the given entries each time it opens, and drawn
+ * as the editor's context menu is (a SkinPopupMenu, through the frame's style from the skin's
+ * "menu" object). Without a skin menu it keeps the frame's plain look: items 20 pixels high.
+ *
+ * While a menu dropped from the system-menu button is open it takes every click; the menu
+ * notices a second click on that button soon after the first, the double-click that closes
+ * the window, as it would be without the menu in the way.
+ */
+class FrameSystemMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** Shows a menu at a global position and answers the chosen action (or none). */
+    using Exec = std::function<QAction *(QMenu &menu, const QPoint &globalPos)>;
+
+    /** What came of showing the menu. */
+    struct Outcome
+    {
+        /** The command chosen, if any. */
+        std::optional<SystemCommand> command;
+        /** The system-menu button was clicked again while the menu it dropped was open. */
+        bool buttonClickedAgain = false;
+    };
+
+    /** The menu of `frame` (its parent, whose style draws it), drawn from `skinData`'s menu. */
+    FrameSystemMenu(QWidget &frame, TbsSkinData *skinData);
+    ~FrameSystemMenu() override;
+
+    /** Replaces how the menu is shown (by default, QMenu::exec). */
+    void setExec(Exec exec);
+
+    /**
+     * Shows a menu of `items` at `globalPos` and waits until it closes. `button` is the
+     * system-menu button's place on the screen when the menu drops from it (a click on it
+     * within the double-click time is then noticed), empty otherwise. Throws nothing.
+     */
+    Outcome show(const QList<SystemMenuItem> &items, const QPoint &globalPos,
+                 const QRect &button = QRect());
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget &m_frame;
+    QPointer<TbsSkinData> m_skinData;
+    Exec m_exec;
+    // Gives the items of the plain look their height.
+    std::unique_ptr<QStyle> m_plainStyle;
+    QMenu *m_openMenu = nullptr;
+    QRect m_button;
+    QElapsedTimer m_opened;
+    bool m_buttonClickedAgain = false;
+};
