@@ -3,7 +3,7 @@
 // bare setPlainText of its text. Prints one line per chapter size.
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
-#include "chapters/codepage.h"
+#include "text/codepage.h"
 #include "platform/memorytuning.h"
 #include "ui/tbsskinmemo.h"
 
