@@ -2,7 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/urlopener.h"
-#include "ui/failuredisplay.h"
+#include "platform/failuredisplay.h"
 
 #include <QStringList>
 

@@ -5,8 +5,6 @@
 #include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
 #include "tests/support/mainwindowfixture.h"
-#include "ui/failuredisplay.h"
-#include "ui/handlerguard.h"
 #include "ui/messageboxfailuredisplay.h"
 #include "platform/applicationtitle.h"
 #include "ui/tbsbusinessskinform.h"
@@ -60,34 +58,6 @@ private Q_SLOTS:
     }
     void cleanup() { m_dir.leave(); }
 
-    void failureText_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Stream write error"
-                                << "Stream write error.";
-        QTest::newRow("digit") << "I/O error 17"
-                               << "I/O error 17.";
-        QTest::newRow("chinese") << "错误"
-                                 << "错误.";
-        QTest::newRow("full stop") << "Done."
-                                   << "Done.";
-        QTest::newRow("exclamation") << "Stop!"
-                                     << "Stop!";
-        QTest::newRow("closing parenthesis") << "(x)"
-                                             << "(x)";
-        QTest::newRow("blank") << "x "
-                               << "x ";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-    void failureText()
-    {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(failureDisplayText(message), shown);
-    }
-
     // A message carries file names, which may hold markup: the box shows it as it stands.
     void failureBoxShowsPlainText()
     {
@@ -101,37 +71,6 @@ private Q_SLOTS:
         const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(label);
         QCOMPARE(label->textFormat(), Qt::PlainText);
-    }
-
-    void guardShowsFailureAndStopsThere()
-    {
-        HandlerGuard guard(m_failures);
-        bool after = false;
-        guard.run([&] {
-            throw Failure(QStringLiteral("inner"));
-            after = true; // never reached
-        });
-        QCOMPARE(m_failures.shown, QStringList{QStringLiteral("inner")});
-        QVERIFY(!after);
-    }
-
-    // A handler nested inside another (the change event inside a command) has its own boundary:
-    // its failure is shown once and the outer command goes on.
-    void nestedFailureEndsOnlyTheInnerHandler()
-    {
-        HandlerGuard guard(m_failures);
-        QStringList steps;
-        guard.run([&] {
-            steps << QStringLiteral("outer starts");
-            guard.run([&] {
-                steps << QStringLiteral("inner starts");
-                throw Failure(QStringLiteral("inner failed"));
-            });
-            steps << QStringLiteral("outer goes on");
-        });
-        QCOMPARE(steps, QStringList({QStringLiteral("outer starts"), QStringLiteral("inner starts"),
-                                     QStringLiteral("outer goes on")}));
-        QCOMPARE(m_failures.shown, QStringList{QStringLiteral("inner failed")});
     }
 
     // The skinned frame goes round the designed client area; the controls stay inside it.
