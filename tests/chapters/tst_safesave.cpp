@@ -2,8 +2,8 @@
 // chapters that are more than a plain file (permissions, owner, links, shared folders).
 #include "chapters/chapterfiles.h"
 #include "chapters/filereplacer.h"
-#include "platform/failure.h"
 #include "tests/support/chapterdirfixture.h"
+#include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
 
 #include <QDir>
@@ -54,12 +54,7 @@ bool saves(const QByteArray &text)
 {
     FakeEditor memo;
     memo.bytes = text;
-    try {
-        SaveChapterFile(1, memo);
-        return true;
-    } catch (const Failure &) {
-        return false;
-    }
+    return messageOf([&] { SaveChapterFile(1, memo); }) == NoFailure;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "platform/failure.h"
 #include "tests/support/codepagesamples.h"
+#include "tests/support/failuremessage.h"
 #include "text/codepage.h"
 #include "ui/tbsskinmemo.h"
 
@@ -198,13 +198,8 @@ private Q_SLOTS:
         memo.setCapacity(TextCapacity{21, 3, 10});
         memo.replaceText(QByteArray("one\r\ntwo"));
         QSignalSpy spy(&memo, &TbsSkinMemo::changed);
-        QString message;
-        try {
-            memo.replaceText(text);
-        } catch (const Failure &failure) {
-            message = failure.message();
-        }
-        QCOMPARE(message, held ? QString() : QStringLiteral("Text exceeds memo capacity"));
+        QCOMPARE(messageOf([&] { memo.replaceText(text); }),
+                 held ? NoFailure : QStringLiteral("Text exceeds memo capacity"));
         QCOMPARE(memo.text(), held ? text : QByteArray("one\r\ntwo"));
         QCOMPARE(spy.count(), held ? 1 : 0);
     }
