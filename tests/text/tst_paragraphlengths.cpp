@@ -4,7 +4,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -100,13 +100,22 @@ private Q_SLOTS:
             // Mostly as many paragraphs as removed (typing), else one to five.
             const int added = random.bounded(2) ? removed : int(random.bounded(1, 6));
             std::vector<qsizetype> fresh;
+            fresh.reserve(size_t(added) + 1);
             for (int i = 0; i < added; ++i)
                 fresh.push_back(qsizetype(random.bounded(300)));
             if (count - removed + added == 0)
                 fresh.push_back(0); // a document always has a paragraph
             lengths.replace(first, removed, fresh);
-            expected.erase(expected.begin() + first, expected.begin() + first + removed);
-            expected.insert(expected.begin() + first, fresh.begin(), fresh.end());
+            // The lengths as they should be now, built afresh beside the tree.
+            std::vector<qsizetype> next;
+            next.reserve(expected.size() + fresh.size());
+            for (int i = 0; i < count; ++i) {
+                if (i == first)
+                    next.insert(next.end(), fresh.begin(), fresh.end());
+                if (i < first || i >= first + removed)
+                    next.push_back(expected[size_t(i)]);
+            }
+            expected = std::move(next);
             const QString wrong = differences(lengths, expected);
             if (!wrong.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("step %1: %2").arg(step).arg(wrong)));
