@@ -4,7 +4,7 @@
 #include "bench/benchenvironment.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
-#include "chapters/codepage.h"
+#include "text/codepage.h"
 #include "platform/memorytuning.h"
 #include "ui/tbsskinmemo.h"
 

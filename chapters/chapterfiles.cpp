@@ -4,7 +4,7 @@
 #include "chapters/chaptereditor.h"
 #include "chapters/filedescriptor.h"
 #include "chapters/filereplacer.h"
-#include "chapters/linebreaks.h"
+#include "text/linebreaks.h"
 #include "platform/failure.h"
 #include "platform/systemerror.h"
 

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Static checks on our own sources: clang-tidy with the checks .clang-tidy lists and explains,
-# and cppcheck. Needs build/compile_commands.json (scripts/build.sh writes it).
+# Static checks on our own sources: their layout against .clang-format, clang-tidy with the
+# checks .clang-tidy lists and explains, and cppcheck. Needs the compile_commands.json of
+# build/, or of the folder QINGHE_BUILD_DIR names (scripts/build.sh writes it).
 # Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -f build/compile_commands.json ] || ./scripts/build.sh
+build=${QINGHE_BUILD_DIR:-build}
+[ -f "$build/compile_commands.json" ] || ./scripts/build.sh
 
-ours='app|automation|bench|chapters|frame|platform|skin|ui|tests'
+# Our own source folders; everything else (build folders, generated files) is not ours.
+ours=(app automation bench chapters frame platform skin text ui tests)
+
+echo "== clang-format"
+find "${ours[@]}" -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror
 
 echo "== cppcheck"
 # Style-level messages are left out: on Qt code they are mostly false (signals, lambdas
@@ -15,14 +21,15 @@ cppcheck --quiet --std=c++17 --library=qt --enable=warning,performance,portabili
     --inline-suppr --suppress=missingIncludeSystem --error-exitcode=1 -j 2 \
     -I . -D QT_NO_KEYWORDS \
     --template='{file}:{line}: {severity}: {message} [{id}]' \
-    app automation bench chapters frame platform skin ui tests
+    "${ours[@]}"
 
 echo "== clang-tidy"
 # Only our own translation units: Qt's generated moc, resource and autogen files are not ours.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-run-clang-tidy-14 -p build -j 2 -quiet "$PWD/($ours)/.*\.cpp$" >"$log" 2>&1 || status=$?
+ours_pattern=$(IFS='|'; echo "${ours[*]}")
+run-clang-tidy-14 -p "$build" -j 2 -quiet "$PWD/($ours_pattern)/.*\.cpp$" >"$log" 2>&1 || status=$?
 # Show the findings, not the tool's progress lines.
 grep -vE '^[0-9]+ warnings?( and [0-9]+ errors?)? generated|^Suppressed [0-9]+ warnings|^Use -header-filter|^clang-tidy-14 |^Enabled checks|^ +[a-z-]+\*?$|^$' "$log" || true
 [ "$status" -eq 0 ] || { echo "clang-tidy: findings above"; exit 1; }

@@ -2,6 +2,6 @@
 # Builds and starts qinghe-novel in the current directory (its chapters go to ./novel).
 set -euo pipefail
 here=$(pwd)
-"$(dirname "$0")/build.sh"
+QINGHE_BUILD_DIR=build "$(dirname "$0")/build.sh"
 cd "$here"
 exec "$(dirname "$0")/../build/app/qinghe-novel"

@@ -6,7 +6,9 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 APP=${1:-$repo/build/app/qinghe-novel}
-[ -x "$APP" ] || "$repo/scripts/build.sh"
+# Where the window's frame puts things (tests/e2e/windowframe.cpp), built with the program.
+export E2E_WINDOWFRAME=${E2E_WINDOWFRAME:-$repo/build/tests/e2e/windowframe}
+[ -x "$APP" ] && [ -x "$E2E_WINDOWFRAME" ] || "$repo/scripts/build.sh"
 
 # shoot <scale> <file under docs/>: one screenshot in a server and a program of its own, which
 # the shared end-to-end steps close again when the subshell ends.
@@ -39,6 +41,7 @@ TEXT
 
     start_xvfb
     start_app
+    read_window_frame
     # Put the writer at the end of the text, then move the pointer out of the way. xdotool
     # counts the screen's pixels: the client coordinates are scaled with the window.
     xdotool mousemove --window "$WINDOW" $(((400 + CLIENT_LEFT) * scale)) \

@@ -18,3 +18,5 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 cd build-asan
 ctest --output-on-failure -j2
+# The random tests' seeds (see scripts/test.sh).
+grep -h 'QINFO.*seed' Testing/Temporary/LastTest.log || true

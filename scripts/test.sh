@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Builds with warnings as errors and runs every test: unit and widget tests on the offscreen
-# platform, and the end-to-end tests that drive the real program under Xvfb. Then the Debian
-# package is built, installed, started and removed again, followed by the static checks, the
-# whole suite again under the sanitizers, and a minute of fuzzing.
+# Builds with warnings as errors into build-test/ (build/, which scripts/run.sh uses, keeps
+# its own settings) and runs every test: unit and widget tests on the offscreen platform, and
+# the end-to-end tests that drive the real program under Xvfb. Then the Debian package is
+# built, installed, started and removed again, followed by the static checks, the whole suite
+# again under the sanitizers, and a minute of fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export QINGHE_BUILD_DIR=build-test
 ./scripts/build.sh -DQINGHE_WERROR=ON
 (
-    export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-    chmod 700 "$XDG_RUNTIME_DIR"
-    cd build
+    runtime=$(mktemp -d)
+    trap 'rm -rf "$runtime"' EXIT
+    export XDG_RUNTIME_DIR=$runtime
+    cd "$QINGHE_BUILD_DIR"
     ctest --output-on-failure -j2
+    # The seeds of the tests that draw random input, so that a run seen here can be repeated
+    # (README: Random editing test). ctest shows a passing test's output only in its log.
+    grep -h 'QINFO.*seed' Testing/Temporary/LastTest.log || true
 )
 ./scripts/test-package.sh
 ./scripts/check-static.sh

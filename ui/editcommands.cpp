@@ -1,6 +1,6 @@
 #include "ui/editcommands.h"
 
-#include "chapters/codepage.h"
+#include "text/codepage.h"
 #include "platform/failure.h"
 #include "ui/clipboardport.h"
 #include "ui/tbsskinmemo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/failuredisplay.h"
+#include "platform/failuredisplay.h"
 
 #include <memory>
 

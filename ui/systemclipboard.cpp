@@ -1,6 +1,6 @@
 #include "ui/systemclipboard.h"
 
-#include "chapters/codepage.h"
+#include "text/codepage.h"
 #include "platform/clipboardownercheck.h"
 #include "platform/failure.h"
 

@@ -1,10 +1,11 @@
 #include "ui/tbsskinmemo.h"
 
-#include "chapters/codepage.h"
+#include "text/codepage.h"
 #include "platform/failure.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
-#include "ui/documentbytes.h"
+#include "skin/skinobject.h"
+#include "text/documentbytes.h"
 #include "ui/skinpopupmenu.h"
 #include "ui/systemclipboard.h"
 

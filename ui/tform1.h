@@ -3,7 +3,7 @@
 #include "chapters/chapterswitcher.h"
 #include "ui/aboutpanel.h"
 #include "ui/editcommands.h"
-#include "ui/handlerguard.h"
+#include "platform/handlerguard.h"
 
 #include <QWidget>
 

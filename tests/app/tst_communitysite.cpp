@@ -4,24 +4,13 @@
 #include "automation/automationregistry.h"
 #include "automation/browserserver.h"
 #include "platform/communitysite.h"
-#include "platform/failure.h"
-#include "platform/urlopener.h"
-#include "tests/automation/fakeautomationobject.h"
+#include "tests/support/failuremessage.h"
+#include "tests/support/fakeautomationobject.h"
+#include "tests/support/fakes.h"
 
 #include <QTest>
 
 #include <memory>
-
-namespace {
-class FakeUrlOpener : public UrlOpener
-{
-public:
-    bool isAvailable() const override { return true; }
-    void open(const QString &url) override { opened.append(url); }
-
-    QStringList opened;
-};
-} // namespace
 
 class TestCommunitySite : public QObject
 {
@@ -56,12 +45,7 @@ void TestCommunitySite::init()
 
 QString TestCommunitySite::launchFailure(const QString &address)
 {
-    try {
-        OpenCommunitySite(m_registry, address);
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
+    return messageOf([&] { OpenCommunitySite(m_registry, address); });
 }
 
 void TestCommunitySite::setsVisibleThenNavigatesToTheAddress()
@@ -162,12 +146,8 @@ void TestCommunitySite::failuresEndTheLaunchAndReleaseTheBrowser()
 void TestCommunitySite::noBrowserRegisteredIsAnInvalidClassString()
 {
     AutomationRegistry empty;
-    try {
-        OpenCommunitySite(empty, QStringLiteral("qinghe.example"));
-        QFAIL("the launch succeeded without a browser");
-    } catch (const Failure &failure) {
-        QCOMPARE(failure.message(), QStringLiteral("Invalid class string"));
-    }
+    QCOMPARE(messageOf([&] { OpenCommunitySite(empty, QStringLiteral("qinghe.example")); }),
+             QStringLiteral("Invalid class string"));
 }
 
 void TestCommunitySite::refusedCreationShowsTheCodeText()

@@ -2,7 +2,7 @@
 #include "automation/automationregistry.h"
 #include "chapters/chapterfiles.h"
 #include "platform/communitysite.h"
-#include "tests/automation/fakeautomationobject.h"
+#include "tests/support/fakeautomationobject.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"

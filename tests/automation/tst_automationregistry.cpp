@@ -1,8 +1,8 @@
 #include "automation/automationcodes.h"
 #include "automation/automationerror.h"
 #include "automation/automationregistry.h"
-#include "platform/failure.h"
-#include "tests/automation/fakeautomationobject.h"
+#include "tests/support/failuremessage.h"
+#include "tests/support/fakeautomationobject.h"
 
 #include <QTest>
 
@@ -29,12 +29,7 @@ private:
 QString TestAutomationRegistry::createFailure(const AutomationRegistry &registry,
                                               const QString &progId)
 {
-    try {
-        registry.create(progId);
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
+    return messageOf([&] { registry.create(progId); });
 }
 
 void TestAutomationRegistry::createGivesANewInstanceEachTime()

@@ -2,41 +2,14 @@
 #include "automation/automationregistry.h"
 #include "automation/browserserver.h"
 #include "automation/dispatch.h"
-#include "platform/failure.h"
-#include "platform/urlopener.h"
+#include "tests/support/failuremessage.h"
+#include "tests/support/fakes.h"
 
 #include <QTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
-// Records the addresses it is asked to open; never starts anything.
-class FakeUrlOpener : public UrlOpener
-{
-public:
-    bool isAvailable() const override { return available; }
-    void open(const QString &url) override
-    {
-        opened.append(url);
-        if (!failure.isEmpty())
-            throw Failure(failure);
-    }
-
-    bool available = true;
-    QString failure;
-    QStringList opened;
-};
-
-QString failureMessage(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 QList<DispatchArgument> addressArgs(const QVariant &address)
 {
@@ -96,7 +69,7 @@ void TestBrowserServer::creationFailsWithoutAnOpener()
 {
     m_opener.available = false;
 
-    QCOMPARE(failureMessage([&] { createBrowser(); }), QStringLiteral("Server execution failed"));
+    QCOMPARE(messageOf([&] { createBrowser(); }), QStringLiteral("Server execution failed"));
     QVERIFY(m_opener.opened.isEmpty());
 
     // Availability is asked at each creation, not once at registration.
@@ -222,7 +195,7 @@ void TestBrowserServer::openerFailureIsShownWithItsMessage()
     putProperty(*browser, QStringLiteral("Visible"), automationBoolean(true));
     QList<DispatchArgument> args = addressArgs(QStringLiteral("host"));
 
-    QCOMPARE(failureMessage([&] { callMethod(*browser, QStringLiteral("Navigate"), args); }),
+    QCOMPARE(messageOf([&] { callMethod(*browser, QStringLiteral("Navigate"), args); }),
              QStringLiteral("Cannot start xdg-open: No such file or directory"));
     QCOMPARE(m_opener.opened, QStringList{QStringLiteral("http://host/")});
 }
@@ -274,7 +247,7 @@ void TestBrowserServer::refusedCalls()
     for (const QVariant &value : values)
         args.append(DispatchArgument::passedByReference(value));
 
-    QCOMPARE(failureMessage([&] {
+    QCOMPARE(messageOf([&] {
                  if (asProperty)
                      putProperty(*browser, member, values.value(0));
                  else

@@ -2,12 +2,10 @@
 #include "automation/automationcodes.h"
 #include "automation/automationerror.h"
 #include "automation/dispatch.h"
-#include "platform/failure.h"
-#include "tests/automation/fakeautomationobject.h"
+#include "tests/support/failuremessage.h"
+#include "tests/support/fakeautomationobject.h"
 
 #include <QTest>
-
-#include <functional>
 
 class TestDispatch : public QObject
 {
@@ -24,20 +22,7 @@ private Q_SLOTS:
     void callFailureMessage_data();
     void callFailureMessage();
     void automationTrueHasAllBitsSet();
-
-private:
-    static QString failureMessage(const std::function<void()> &action);
 };
-
-QString TestDispatch::failureMessage(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 void TestDispatch::putPropertyPassesOneValueToTheNamedMember()
 {
@@ -132,7 +117,7 @@ void TestDispatch::unknownMemberNamesTheMember()
     FakeAutomationObject object(script);
     QList<DispatchArgument> args;
 
-    const QString shown = failureMessage([&] {
+    const QString shown = messageOf([&] {
         if (asProperty)
             putProperty(object, member, automationBoolean(true));
         else
@@ -166,7 +151,7 @@ void TestDispatch::otherLookupFailureShowsTheCodeText()
     script.lookupFailures.insert(QStringLiteral("Visible"), code);
     FakeAutomationObject object(script);
 
-    QCOMPARE(failureMessage(
+    QCOMPARE(messageOf(
                  [&] { putProperty(object, QStringLiteral("Visible"), automationBoolean(true)); }),
              message);
     QVERIFY(script.calls.isEmpty());
@@ -213,7 +198,7 @@ void TestDispatch::callFailureMessage()
     FakeAutomationObject object(script);
     QList<DispatchArgument> args{DispatchArgument::passedByReference(QStringLiteral("host"))};
 
-    QCOMPARE(failureMessage([&] { callMethod(object, QStringLiteral("Navigate"), args); }),
+    QCOMPARE(messageOf([&] { callMethod(object, QStringLiteral("Navigate"), args); }),
              message);
     QCOMPARE(script.calls.size(), 1);
 }

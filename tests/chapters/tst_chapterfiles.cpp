@@ -1,6 +1,7 @@
 #include "chapters/chapterfiles.h"
 #include "platform/failure.h"
 #include "tests/support/chapterdirfixture.h"
+#include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
 
 #include <QDir>
@@ -18,16 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString messageOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 // Another program's lock on a file, taken through a descriptor of its own.
 class OtherLock

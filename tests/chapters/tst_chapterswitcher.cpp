@@ -1,7 +1,7 @@
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
-#include "platform/failure.h"
 #include "tests/support/chapterdirfixture.h"
+#include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
 
 #include <QDir>
@@ -10,20 +10,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-namespace {
-
-QString messageOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
-
-} // namespace
 
 class TestChapterSwitcher : public QObject
 {

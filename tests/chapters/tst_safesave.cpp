@@ -3,8 +3,8 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/filereplacer.h"
-#include "platform/failure.h"
 #include "tests/support/chapterdirfixture.h"
+#include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
 
 #include <QDir>
@@ -64,12 +64,7 @@ bool saves(const QByteArray &text)
 {
     FakeEditor memo;
     memo.bytes = text;
-    try {
-        SaveChapterFile(1, memo);
-        return true;
-    } catch (const Failure &) {
-        return false;
-    }
+    return messageOf([&] { SaveChapterFile(1, memo); }) == NoFailure;
 }
 
 } // namespace

@@ -86,7 +86,7 @@ HOLDER_PID=$!
 for _ in $(seq 1 100); do grep -q holding "$E2E_TMP/holder.out" && break; sleep 0.05; done
 grep -q holding "$E2E_TMP/holder.out" || fail "the silent holder did not take the clipboard"
 before=$(modified)
-xdotool mousemove --window "$WINDOW" $(( 61 + CLIENT_LEFT )) $(( 273 + CLIENT_TOP ))
+point_at $PASTE
 start=$(now_ms)
 xdotool click 1
 box=""

@@ -46,25 +46,31 @@ snapshot() {
 
 start_xvfb
 start_app
+read_window_frame
 expect_file novel/01.chr ''
-expect_geometry "206 137 870 487" "at start"
+SIZE="$WINDOW_WIDTH $WINDOW_HEIGHT"
+SCREEN="0 0 $SCREEN_WIDTH $SCREEN_HEIGHT"
+expect_geometry "206 137 $SIZE" "at start"
 before=$(snapshot)
 
-# The stored skin's caption bar runs from 4 to 34 pixels down; its middle is free of buttons.
-drag_caption 400 12 -202 0     # left edge 4 pixels from the screen's: snaps onto it
-expect_geometry "0 137 870 487" "dragged to 4 pixels"
-drag_caption 400 12 5 0        # 5 pixels: stays where dragged
-expect_geometry "5 137 870 487" "dragged to 5 pixels"
+# The middle of the frame above the client area lies in the caption bar, clear of its buttons.
+CAPTION_X=$(( WINDOW_WIDTH / 2 ))
+CAPTION_Y=$(( CLIENT_TOP / 2 ))
+drag_caption $CAPTION_X $CAPTION_Y -202 0  # left edge 4 pixels from the screen's: snaps onto it
+expect_geometry "0 137 $SIZE" "dragged to 4 pixels"
+drag_caption $CAPTION_X $CAPTION_Y 5 0     # 5 pixels: stays where dragged
+expect_geometry "5 137 $SIZE" "dragged to 5 pixels"
 
-# Caption buttons of an 870-pixel window: maximize at 800..829, close at 832..861, rows 8..29.
-xdotool mousemove --window "$WINDOW" 814 18 click 1
-expect_geometry "0 0 1280 1024" "maximized"
-drag_caption 400 12 100 100    # a maximized window stays put
-expect_geometry "0 0 1280 1024" "dragged while maximized"
-xdotool mousemove --window "$WINDOW" $(( 1280 - 870 + 814 )) 18 click 1
-expect_geometry "5 137 870 487" "restored"
+xdotool mousemove --window "$WINDOW" "$MAXIMIZE_X" "$MAXIMIZE_Y" click 1
+expect_geometry "$SCREEN" "maximized"
+drag_caption $CAPTION_X $CAPTION_Y 100 100 # a maximized window stays put
+expect_geometry "$SCREEN" "dragged while maximized"
+# The caption buttons keep their distance from the window's right edge.
+xdotool mousemove --window "$WINDOW" $(( SCREEN_WIDTH - WINDOW_WIDTH + MAXIMIZE_X )) \
+    "$MAXIMIZE_Y" click 1
+expect_geometry "5 137 $SIZE" "restored"
 
-xdotool mousemove --window "$WINDOW" 846 18 click 1
+xdotool mousemove --window "$WINDOW" "$CLOSE_X" "$CLOSE_Y" click 1
 for _ in $(seq 1 100); do
     kill -0 "$APP_PID" 2>/dev/null || break
     sleep 0.05

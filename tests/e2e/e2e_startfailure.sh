@@ -6,6 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 # An empty PATH: there is no xdg-open to start.
 rm -f "$E2E_BIN/xdg-open"
+read_window_frame
 start_xvfb
 (cd "$E2E_WORK" && PATH="$E2E_BIN" exec "$APP" >"$E2E_TMP/app.log" 2>&1) &
 APP_PID=$!
@@ -18,13 +19,13 @@ for _ in $(seq 1 200); do
 done
 [ -n "$box" ] || fail "no failure box appeared"
 width=$(xwininfo -id "$box" | awk '/Width:/ {print $2}')
-[ "$width" -lt 700 ] || fail "the first window is $width wide: the main window came before the box"
+[ "$width" -lt "$WINDOW_WIDTH" ] || fail "the first window is $width wide: the main window came before the box"
 [ ! -e "$E2E_WORK/novel" ] || fail "the chapter folder was made although start-up failed first"
 
 xdotool windowfocus "$box" key Return
 for _ in $(seq 1 200); do
     WINDOW=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | head -n 1 || true)
-    if [ -n "$WINDOW" ] && [ "$(xwininfo -id "$WINDOW" | awk '/Width:/ {print $2}')" -ge 800 ]; then
+    if [ -n "$WINDOW" ] && [ "$(xwininfo -id "$WINDOW" | awk '/Width:/ {print $2}')" -eq "$WINDOW_WIDTH" ]; then
         break
     fi
     WINDOW=""

@@ -43,18 +43,22 @@ expect_maximized() {
     fail "$2: the window manager's state is '$state'"
 }
 
-# A double-click on the middle of the caption bar (the stored skin's bar: 4 to 34 down).
+# A double-click on the middle of the caption bar: the middle of the frame above the client
+# area.
 double_click_caption() {
     local _x _y width _h
     read -r _x _y width _h <<<"$(geometry "$WINDOW")"
-    xdotool mousemove --window "$WINDOW" $(( width / 2 )) 19 click --repeat 2 --delay 80 1
+    xdotool mousemove --window "$WINDOW" $(( width / 2 )) $(( CLIENT_TOP / 2 )) \
+        click --repeat 2 --delay 80 1
     sleep 0.3
 }
 
 start_xvfb
 start_app
+read_window_frame
 expect_file novel/01.chr ''
-NORMAL="206 137 870 487"
+NORMAL="206 137 $WINDOW_WIDTH $WINDOW_HEIGHT"
+SCREEN="0 0 $SCREEN_WIDTH $SCREEN_HEIGHT"
 expect_geometry "$NORMAL" "at start"
 
 # No frame of the manager's: no decoration extents, and its frame window (the window's parent)
@@ -64,38 +68,38 @@ extents=$(xprop -id "$WINDOW" _NET_FRAME_EXTENTS)
 parent=$(xwininfo -tree -id "$WINDOW" | awk '/Parent window id/ { print $4 }')
 [ "$(geometry "$parent")" = "$NORMAL" ] || fail "the manager's frame is $(geometry "$parent")"
 
-# The smallest size as a size hint, from the stored skin: a 4-pixel border round a 30-pixel
-# bar, the system-menu button 4 + 30 (the caption text's 34 as well), the caption's right
-# margin 8 and three buttons of 30 two apart and 4 from the end: 148 x 38.
-xprop -id "$WINDOW" WM_NORMAL_HINTS | grep -q "program specified minimum size: 148 by 38" \
+# The smallest size, the frame alone with its buttons, as a size hint.
+xprop -id "$WINDOW" WM_NORMAL_HINTS \
+    | grep -q "program specified minimum size: $MINIMUM_WIDTH by $MINIMUM_HEIGHT" \
     || fail "size hints: $(xprop -id "$WINDOW" WM_NORMAL_HINTS)"
 # The manager enforces it on a request for less.
+[ "$MINIMUM_WIDTH" -gt 60 ] && [ "$MINIMUM_HEIGHT" -gt 20 ] || fail "the frame is smaller than 60 x 20"
 wmctrl -i -r "$WINDOW" -e 0,206,137,60,20
-expect_geometry "206 137 148 38" "asked for 60 x 20"
-wmctrl -i -r "$WINDOW" -e 0,206,137,870,487
+expect_geometry "206 137 $MINIMUM_WIDTH $MINIMUM_HEIGHT" "asked for 60 x 20"
+wmctrl -i -r "$WINDOW" -e "0,206,137,$WINDOW_WIDTH,$WINDOW_HEIGHT"
 expect_geometry "$NORMAL" "back to its size"
 
 # Maximized by the manager: the caption double-click restores.
 wmctrl -i -r "$WINDOW" -b add,maximized_vert,maximized_horz
-expect_geometry "0 0 1280 1024" "maximized by the window manager"
+expect_geometry "$SCREEN" "maximized by the window manager"
 double_click_caption
 expect_geometry "$NORMAL" "double-click after the manager's maximize"
 expect_maximized no "after the double-click"
 
 # Maximized by the frame's own button: the manager knows. Restored by the manager: the next
 # double-click maximizes again.
-xdotool mousemove --window "$WINDOW" 814 18 click 1
-expect_geometry "0 0 1280 1024" "maximize button"
+xdotool mousemove --window "$WINDOW" "$MAXIMIZE_X" "$MAXIMIZE_Y" click 1
+expect_geometry "$SCREEN" "maximize button"
 expect_maximized yes "maximize button"
 wmctrl -i -r "$WINDOW" -b remove,maximized_vert,maximized_horz
 expect_geometry "$NORMAL" "restored by the window manager"
 double_click_caption
-expect_geometry "0 0 1280 1024" "double-click after the manager's restore"
+expect_geometry "$SCREEN" "double-click after the manager's restore"
 expect_maximized yes "double-click after the manager's restore"
 
-# The system menu from the caption bar's bottom row (31..33 lie past the bar's own height):
-# its Restore item (R) acts.
-xdotool mousemove --window "$WINDOW" 400 33 click 3
+# The system menu from the caption bar's bottom row, the last above the client area, which
+# lies past the bar's own height: its Restore item (R) acts.
+xdotool mousemove --window "$WINDOW" $(( WINDOW_WIDTH / 2 )) $(( CLIENT_TOP - 1 )) click 3
 sleep 0.3
 xdotool key r
 expect_geometry "$NORMAL" "Restore from the system menu"

@@ -1,13 +1,17 @@
-# Shared steps of the end-to-end tests: a private X server (with a window manager on it when
-# E2E_WM=openbox), or a private headless Wayland compositor, the real program started in a
-# fresh folder with a stand-in URL opener first on PATH, and polling helpers.
-# Usage: source this file with APP set to the program's path.
+# Everything the end-to-end tests need from the display, in one place: a private X server
+# (with a window manager on it when E2E_WM=openbox) or a private headless Wayland compositor,
+# a runtime folder of their own, the real program started in a fresh folder with a stand-in
+# URL opener first on PATH, where the window's frame puts things, and polling helpers. All of
+# it is removed again however the test ends.
+# Usage: source this file with APP set to the program's path. Tests that click into the window
+# need E2E_WINDOWFRAME naming the windowframe tool (ctest sets it; see windowframe.cpp).
 set -euo pipefail
 
 E2E_TMP=$(mktemp -d)
 E2E_WORK="$E2E_TMP/work"
 E2E_BIN="$E2E_TMP/bin"
 mkdir -p "$E2E_WORK" "$E2E_BIN"
+# Qt and weston keep their sockets and state here; nothing of the user's session is touched.
 export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
@@ -60,29 +64,39 @@ e2e_cleanup() {
     exit "$status"
 }
 trap e2e_cleanup EXIT
+# Interrupted or stopped (ctest's time-out, Ctrl+C): end through the same clean-up.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-# Starts a private X server; E2E_SCREEN gives its screen (WIDTHxHEIGHTxDEPTH) when set.
+# Starts a private X server and sets DISPLAY, SCREEN_WIDTH and SCREEN_HEIGHT; E2E_SCREEN
+# gives its screen (WIDTHxHEIGHTxDEPTH) when set. The server picks a free display number
+# itself and writes it out once it takes connections (-displayfd), so no other server can
+# take the number between the choice and the start.
 start_xvfb() {
-    local display
-    for display in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-        Xvfb ":$display" -screen 0 "${E2E_SCREEN:-1280x1024x24}" -noreset -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        export DISPLAY=":$display"
-        for _ in $(seq 1 100); do
-            if xdpyinfo >/dev/null 2>&1; then
-                start_window_manager
-                return 0
-            fi
-            kill -0 "$XVFB_PID" 2>/dev/null || break
-            sleep 0.05
-        done
+    local number=""
+    : >"$E2E_TMP/display"
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -noreset -nolisten tcp \
+        3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 1 200); do
+        # The number is complete once its line ends.
+        if read -r number <"$E2E_TMP/display" && [ -n "$number" ]; then
+            export DISPLAY=":$number"
+            read -r SCREEN_WIDTH SCREEN_HEIGHT < <(xdpyinfo | awk '/dimensions:/ {
+                split($2, size, "x"); print size[1], size[2] }')
+            start_window_manager
+            return 0
+        fi
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.05
     done
+    cat "$E2E_TMP/xvfb.log" >&2
     fail "no X server could be started"
 }
 
@@ -144,14 +158,28 @@ start_app() {
     fail "the window did not appear"
 }
 
-# Where the client area starts inside the window: the stored skin's frame (a 4-pixel border
-# round a 30-pixel caption bar) lies around it.
-CLIENT_LEFT=4
-CLIENT_TOP=34
+# Reads where the window's frame puts things (CLIENT_LEFT, CLIENT_TOP, WINDOW_WIDTH,
+# MAXIMIZE_X, ...: windowframe.cpp lists them) from the program's own window class, so that no
+# test depends on the skin's frame. Once is enough; the helpers below call it themselves.
+read_window_frame() {
+    [ -n "${CLIENT_LEFT:-}" ] && return 0
+    [ -x "${E2E_WINDOWFRAME:-}" ] || fail "E2E_WINDOWFRAME does not name the windowframe tool"
+    local figures
+    figures=$(env -u QT_SCALE_FACTOR "$E2E_WINDOWFRAME") || fail "the windowframe tool failed"
+    grep -qx 'CLIENT_LEFT=[0-9]*' <<<"$figures" || fail "windowframe printed: $figures"
+    eval "$figures"
+}
+
+# Moves the pointer to a point given in the window's client coordinates.
+point_at() {
+    read_window_frame
+    xdotool mousemove --window "$WINDOW" $(( $1 + CLIENT_LEFT )) $(( $2 + CLIENT_TOP ))
+}
 
 # Clicks at a point given in the window's client coordinates.
 click_at() {
-    xdotool mousemove --window "$WINDOW" $(( $1 + CLIENT_LEFT )) $(( $2 + CLIENT_TOP )) click 1
+    point_at "$1" "$2"
+    xdotool click 1
     sleep 0.2
 }
 

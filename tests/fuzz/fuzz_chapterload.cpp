@@ -15,9 +15,9 @@
 
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
-#include "chapters/linebreaks.h"
+#include "text/linebreaks.h"
 #include "platform/failure.h"
-#include "ui/documentbytes.h"
+#include "text/documentbytes.h"
 #include "ui/tbsskinmemo.h"
 
 #include <QApplication>

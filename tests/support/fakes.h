@@ -2,7 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/urlopener.h"
-#include "ui/failuredisplay.h"
+#include "platform/failuredisplay.h"
 
 #include <QStringList>
 
@@ -22,18 +22,19 @@ public:
     }
 };
 
-// Records the addresses it was asked to open instead of starting a browser.
+// Records the addresses it was asked to open instead of starting a browser; with a failure
+// message set, each open is recorded and then fails with that message.
 class FakeUrlOpener : public UrlOpener
 {
 public:
     bool available = true;
-    bool failOnOpen = false;
+    QString failure;
     QStringList opened;
     bool isAvailable() const override { return available; }
     void open(const QString &url) override
     {
-        if (failOnOpen)
-            throw Failure(QStringLiteral("Cannot start xdg-open: No such file or directory"));
         opened << url;
+        if (!failure.isEmpty())
+            throw Failure(failure);
     }
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "chapters/chapterfiles.h"
+#include "tests/support/chapterdirfixture.h"
+#include "tests/support/fakeclipboard.h"
+#include "tests/support/fakes.h"
 #include "ui/tform1.h"
 
 #include <QTest>
@@ -8,22 +11,54 @@
 #include <memory>
 
 /**
- * The real main window as the program opens it: the chapter folder made and chapter 1 loaded
- * by the creation handler, then shown. With waitUntilActive the window is also the active one,
- * as a user's window is, which keyboard focus tests need.
+ * The real main window in a fresh working folder, with fakes for what it reaches outside the
+ * program: the failure display, the URL opener and the clipboard. A test enters the fixture
+ * in init(), opens windows on it and leaves it in cleanup(); the fakes show what the windows
+ * did.
  */
-inline std::unique_ptr<TForm1> openMainWindow(FailureDisplay &failures, UrlOpener &opener,
-                                              ClipboardPort &clipboard, bool waitUntilActive = true)
+class MainWindowFixture
 {
-    auto form = std::make_unique<TForm1>(failures, opener, clipboard, [](TForm1 &window) {
-        EnsureChapterFolder();
-        window.chapters().OpenFirstChapter();
-    });
-    form->show();
-    if (waitUntilActive) {
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qFatal("the window did not become active");
+public:
+    FakeFailureDisplay failures;
+    FakeUrlOpener opener;
+    FakeClipboard clipboard;
+
+    /** A fresh, empty working folder, holding the chapter folder when asked, and fresh fakes. */
+    void enter(bool withChapterFolder)
+    {
+        m_dir.enter(withChapterFolder);
+        failures = FakeFailureDisplay();
+        opener = FakeUrlOpener();
+        clipboard = FakeClipboard();
     }
-    return form;
-}
+    void leave() { m_dir.leave(); }
+
+    /**
+     * The window as the program opens it: the chapter folder made and chapter 1 loaded by the
+     * creation handler, then shown. With waitUntilActive the window is also the active one, as
+     * a user's window is, which keyboard focus tests need.
+     */
+    std::unique_ptr<TForm1> open(bool waitUntilActive = true)
+    {
+        auto form = std::make_unique<TForm1>(failures, opener, clipboard, [](TForm1 &window) {
+            EnsureChapterFolder();
+            window.chapters().OpenFirstChapter();
+        });
+        form->show();
+        if (waitUntilActive) {
+            form->activateWindow();
+            if (!QTest::qWaitForWindowActive(form.get()))
+                qFatal("the window did not become active");
+        }
+        return form;
+    }
+
+    /** A chapter file's bytes; "<missing>" when there is none. */
+    static QByteArray chapterFile(int chapter)
+    {
+        return ChapterDirFixture::read(chapterFilePath(chapter));
+    }
+
+private:
+    ChapterDirFixture m_dir;
+};

@@ -1,9 +1,6 @@
 #include "chapters/chapterfiles.h"
 #include "platform/applicationtitle.h"
 #include "platform/communitysite.h"
-#include "tests/support/chapterdirfixture.h"
-#include "tests/support/fakeclipboard.h"
-#include "tests/support/fakes.h"
 #include "tests/support/filewritespy.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/tbsskinbutton.h"
@@ -24,15 +21,8 @@ class TestAboutPanel : public QObject
     Q_OBJECT
 
 private:
-    ChapterDirFixture m_dir;
-    FakeFailureDisplay m_failures;
-    FakeUrlOpener m_opener;
-    FakeClipboard m_clipboard;
+    MainWindowFixture m_fixture;
 
-    std::unique_ptr<TForm1> openWindow()
-    {
-        return openMainWindow(m_failures, m_opener, m_clipboard);
-    }
     static int pixelsOfColour(QWidget *widget, QColor colour)
     {
         const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -44,17 +34,12 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir.enter(false);
-        m_failures = FakeFailureDisplay();
-        m_opener = FakeUrlOpener();
-    }
-    void cleanup() { m_dir.leave(); }
+    void init() { m_fixture.enter(false); }
+    void cleanup() { m_fixture.leave(); }
 
     void aboutShowsThePanelAndLeavesTheFocus()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QVERIFY(!form->bsSkinPanel2->isVisible());
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         QVERIFY(form->bsSkinPanel2->isVisible());
@@ -63,7 +48,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         QVERIFY(form->bsSkinPanel2->isVisible());
         QCOMPARE(form->bsSkinPanel2->geometry(), where);
-        QVERIFY(m_failures.shown.isEmpty());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
     }
 
     // Hiding sends a focus inside the panel to the window itself, never to the editor; a focus
@@ -81,7 +66,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, focusBefore);
         QFETCH(QString, focusAfter);
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         const QMap<QString, QWidget *> widgets{{QStringLiteral("ok"), form->bsSkinButton7},
                                                {QStringLiteral("memo2"), form->Memo2},
                                                {QStringLiteral("editor"), form->Memo1},
@@ -103,7 +88,7 @@ private Q_SLOTS:
     // With the focus on the window, typing reaches nothing until the editor is clicked.
     void afterOkTypingNeedsAClickOnTheEditor()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         QTest::mouseClick(form->bsSkinButton7, Qt::LeftButton);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
@@ -111,31 +96,31 @@ private Q_SLOTS:
         QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(QApplication::focusWidget(), form->Memo1);
         QTest::keyClicks(form->Memo1, QStringLiteral("y"));
-        QCOMPARE(ChapterDirFixture::read(chapterFilePath(1)), QByteArray("y"));
+        QCOMPARE(MainWindowFixture::chapterFile(1), QByteArray("y"));
     }
 
     void everythingElseWorksWhileShown()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         // The part of the editor beside the panel takes clicks and the focus.
         QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(QApplication::focusWidget(), form->Memo1);
         QTest::keyClicks(form->Memo1, QStringLiteral("one"));
-        QCOMPARE(ChapterDirFixture::read(chapterFilePath(1)), QByteArray("one"));
-        m_clipboard.putText(QByteArray("p"));
+        QCOMPARE(MainWindowFixture::chapterFile(1), QByteArray("one"));
+        m_fixture.clipboard.putText(QByteArray("p"));
         QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
-        QCOMPARE(ChapterDirFixture::read(chapterFilePath(1)), QByteArray("one\r\np"));
+        QCOMPARE(MainWindowFixture::chapterFile(1), QByteArray("one\r\np"));
         QTest::mouseClick(form->bsSkinXFormButton1, Qt::LeftButton);
         QCOMPARE(form->chapters().state().CurrentChapter, 2);
         QVERIFY(form->bsSkinPanel2->isVisible());
-        QVERIFY(m_failures.shown.isEmpty());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
     }
 
     // The notice is the writer's to scribble on; it is never a chapter.
     void noticeMemoIsEditableAndNeverSaved()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         FileWriteSpy writes(ChapterFolder);
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         QVERIFY(!form->Memo2->isReadOnly());
@@ -148,7 +133,7 @@ private Q_SLOTS:
         QTest::keyClicks(form->Memo2, QStringLiteral("note"));
         QCOMPARE(form->Memo2->toPlainText(), before + QStringLiteral("note"));
         QCOMPARE(writes.takeWrites(), QStringList());
-        QCOMPARE(ChapterDirFixture::read(chapterFilePath(1)), QByteArray());
+        QCOMPARE(MainWindowFixture::chapterFile(1), QByteArray());
         QTest::mouseClick(form->bsSkinButton7, Qt::LeftButton);
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         QCOMPARE(form->Memo2->toPlainText(), before + QStringLiteral("note"));
@@ -156,7 +141,7 @@ private Q_SLOTS:
 
     void titleAndLink()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QCOMPARE(form->bsSkinStdLabel1->text(), ApplicationTitle);
         QVERIFY(!form->bsSkinStdLabel1->wordWrap());
         QCOMPARE(form->bsSkinLinkLabel1->text(), CommunitySiteHost);
@@ -171,7 +156,7 @@ private Q_SLOTS:
 
     void linkTurnsBlueUnderTheMouse()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         TbsSkinLinkLabel *link = form->bsSkinLinkLabel1;
         const QColor normal = link->palette().color(QPalette::WindowText);
@@ -193,23 +178,23 @@ private Q_SLOTS:
 
     void linkClickOpensTheFullAddress()
     {
-        const auto form = openWindow();
-        m_opener.opened.clear();
+        const auto form = m_fixture.open();
+        m_fixture.opener.opened.clear();
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         QTest::mouseClick(form->bsSkinLinkLabel1, Qt::LeftButton);
-        QCOMPARE(m_opener.opened, QStringList{CommunitySiteUrl});
+        QCOMPARE(m_fixture.opener.opened, QStringList{CommunitySiteUrl});
         QCOMPARE(CommunitySiteUrl,
                  QStringLiteral("http://") + CommunitySiteHost + QLatin1Char('/'));
-        QVERIFY(m_failures.shown.isEmpty());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
     }
 
     void linkReportsNothingWhenNothingOpensIt()
     {
-        const auto form = openWindow();
-        m_opener.failOnOpen = true;
+        const auto form = m_fixture.open();
+        m_fixture.opener.failure = QStringLiteral("Cannot start xdg-open: No such file or directory");
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         QTest::mouseClick(form->bsSkinLinkLabel1, Qt::LeftButton);
-        QVERIFY(m_failures.shown.isEmpty());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
         QVERIFY(form->bsSkinPanel2->isVisible());
     }
 };

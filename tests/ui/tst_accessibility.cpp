@@ -1,6 +1,3 @@
-#include "tests/support/chapterdirfixture.h"
-#include "tests/support/fakeclipboard.h"
-#include "tests/support/fakes.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
@@ -55,10 +52,7 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private:
-    ChapterDirFixture m_dir;
-    FakeFailureDisplay m_failures;
-    FakeUrlOpener m_opener;
-    FakeClipboard m_clipboard;
+    MainWindowFixture m_fixture;
     std::unique_ptr<TForm1> m_form;
     int m_menusShown = 0;
 
@@ -80,8 +74,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_dir.enter();
-        m_form = openMainWindow(m_failures, m_opener, m_clipboard);
+        m_fixture.enter(true);
+        m_form = m_fixture.open();
         m_menusShown = 0;
         m_form->bsBusinessSkinForm1->setMenuExec([this](QMenu &, const QPoint &) -> QAction * {
             ++m_menusShown;
@@ -91,7 +85,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_form.reset();
-        m_dir.leave();
+        m_fixture.leave();
     }
 
     void everyControlHasItsNameAndRole_data()
@@ -232,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(link->text(QAccessible::Description), QStringLiteral("http://qinghe.example/"));
         QVERIFY(link->state().linked);
         press(QStringLiteral("qinghe.example"), QAccessible::Link);
-        QCOMPARE(m_opener.opened, QStringList{QStringLiteral("http://qinghe.example/")});
+        QCOMPARE(m_fixture.opener.opened, QStringList{QStringLiteral("http://qinghe.example/")});
     }
 };
 

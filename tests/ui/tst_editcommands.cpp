@@ -1,7 +1,6 @@
 #include "chapters/chapterfiles.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeclipboard.h"
-#include "tests/support/fakes.h"
 #include "tests/support/filewritespy.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/systemclipboard.h"
@@ -27,21 +26,18 @@ class TestEditCommands : public QObject
     Q_OBJECT
 
 private:
-    ChapterDirFixture m_dir;
-    FakeFailureDisplay m_failures;
-    FakeUrlOpener m_opener;
-    FakeClipboard m_clipboard;
+    MainWindowFixture m_fixture;
     std::unique_ptr<FileWriteSpy> m_writes;
 
     // The real window on chapter 1, which holds the given bytes when the program starts.
     std::unique_ptr<TForm1> openWindow(const QByteArray &chapter1)
     {
         ChapterDirFixture::write(chapterFilePath(1), chapter1);
-        auto form = openMainWindow(m_failures, m_opener, m_clipboard);
+        auto form = m_fixture.open();
         m_writes->takeWrites(); // the file written above
         return form;
     }
-    static QByteArray chapterFile() { return ChapterDirFixture::read(chapterFilePath(1)); }
+    static QByteArray chapterFile() { return MainWindowFixture::chapterFile(1); }
     static void select(TbsSkinMemo *memo, int start, int length)
     {
         QTextCursor cursor(memo->document());
@@ -60,15 +56,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_dir.enter(true);
-        m_failures = FakeFailureDisplay();
-        m_clipboard = FakeClipboard();
+        m_fixture.enter(true);
         m_writes = std::make_unique<FileWriteSpy>(ChapterFolder);
     }
     void cleanup()
     {
         m_writes.reset();
-        m_dir.leave();
+        m_fixture.leave();
     }
 
     void pasteAppendsANewLine_data()
@@ -132,18 +126,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, clipboard);
         QFETCH(QByteArray, expected);
         const auto form = openWindow(text);
-        setClipboard(m_clipboard, content, clipboard);
+        setClipboard(m_fixture.clipboard, content, clipboard);
 
         QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
 
         QCOMPARE(form->Memo1->text(), expected);
         QCOMPARE(chapterFile(), expected);
         QCOMPARE(m_writes->takeWrites(), QStringList{QStringLiteral("01.chr")});
-        QCOMPARE(m_clipboard.opens, 1);
+        QCOMPARE(m_fixture.clipboard.opens, 1);
         QVERIFY(!form->Memo1->textCursor().hasSelection());
         QCOMPARE(form->Memo1->textCursor().position(), endPosition(form->Memo1));
         QCOMPARE(QApplication::focusWidget(), form->Memo1);
-        QVERIFY(m_failures.shown.isEmpty());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
     }
 
     // A paste that would take the chapter past the editor's capacity is refused whole: nothing
@@ -162,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         const auto form = openWindow(QByteArray("abc"));
         form->Memo1->setCapacity(TextCapacity{12, 3, 10});
-        setClipboard(m_clipboard, FakeClipboard::Content::Text, clipboard);
+        setClipboard(m_fixture.clipboard, FakeClipboard::Content::Text, clipboard);
 
         QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
 
@@ -170,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(form->Memo1->text(), after);
         QCOMPARE(chapterFile(), after);
         QCOMPARE(m_writes->takeWrites().size(), expected.isEmpty() ? 0 : 1);
-        QCOMPARE(m_failures.shown, expected.isEmpty()
+        QCOMPARE(m_fixture.failures.shown, expected.isEmpty()
                                        ? QStringList{QStringLiteral("Text exceeds memo capacity")}
                                        : QStringList());
     }
@@ -179,7 +173,7 @@ private Q_SLOTS:
     void pasteIgnoresTheSelection()
     {
         const auto form = openWindow(QByteArray("abc"));
-        setClipboard(m_clipboard, FakeClipboard::Content::Text, QByteArray("x"));
+        setClipboard(m_fixture.clipboard, FakeClipboard::Content::Text, QByteArray("x"));
         select(form->Memo1, 1, 1);
         QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
         QCOMPARE(form->Memo1->text(), QByteArray("abc\r\nx"));
@@ -196,7 +190,7 @@ private Q_SLOTS:
         form->Memo1->setFocus();
         QTest::keyClicks(form->Memo1, QStringLiteral("ab"));
         QVERIFY(form->Memo1->document()->isUndoAvailable());
-        setClipboard(m_clipboard, FakeClipboard::Content::Text, QByteArray("x"));
+        setClipboard(m_fixture.clipboard, FakeClipboard::Content::Text, QByteArray("x"));
 
         QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
         QCOMPARE(form->Memo1->text(), QByteArray("ab\r\nx"));
@@ -220,12 +214,12 @@ private Q_SLOTS:
     {
         const auto form = openWindow(QByteArray("abc"));
         QFile::setPermissions(chapterFilePath(1), QFile::ReadOwner | QFile::ReadGroup);
-        setClipboard(m_clipboard, FakeClipboard::Content::Text, QByteArray("x"));
+        setClipboard(m_fixture.clipboard, FakeClipboard::Content::Text, QByteArray("x"));
 
         QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
 
-        QCOMPARE(m_failures.shown.size(), 1);
-        QVERIFY(m_failures.shown.at(0).startsWith(QLatin1String("Cannot create file \"")));
+        QCOMPARE(m_fixture.failures.shown.size(), 1);
+        QVERIFY(m_fixture.failures.shown.at(0).startsWith(QLatin1String("Cannot create file \"")));
         QCOMPARE(form->Memo1->text(), QByteArray("abc\r\nx"));
         QCOMPARE(chapterFile(), QByteArray("abc"));
         QCOMPARE(QApplication::focusWidget(), form->Memo1);
@@ -254,26 +248,26 @@ private Q_SLOTS:
         QFETCH(int, length);
         QFETCH(QByteArray, expected);
         const auto form = openWindow(text);
-        setClipboard(m_clipboard, FakeClipboard::Content::Picture, QByteArray("old"));
+        setClipboard(m_fixture.clipboard, FakeClipboard::Content::Picture, QByteArray("old"));
         select(form->Memo1, start, length);
 
         QTest::mouseClick(form->bsSkinButton4, Qt::LeftButton);
 
-        QCOMPARE(m_clipboard.content, FakeClipboard::Content::Text);
-        QCOMPARE(m_clipboard.stored, expected);
-        QCOMPARE(m_clipboard.opens, 1);
+        QCOMPARE(m_fixture.clipboard.content, FakeClipboard::Content::Text);
+        QCOMPARE(m_fixture.clipboard.stored, expected);
+        QCOMPARE(m_fixture.clipboard.opens, 1);
         QCOMPARE(form->Memo1->text(), text);
         QCOMPARE(form->Memo1->textCursor().selectionStart(), start);
         QCOMPARE(form->Memo1->textCursor().selectionEnd(), start + length);
         QCOMPARE(QApplication::focusWidget(), form->Memo1);
         QCOMPARE(m_writes->takeWrites(), QStringList());
-        QVERIFY(m_failures.shown.isEmpty());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
     }
 
     void copyOfNothingThenPasteAddsOnlyABreak()
     {
         const auto form = openWindow(QByteArray("abc"));
-        setClipboard(m_clipboard, FakeClipboard::Content::Text, QByteArray("old"));
+        setClipboard(m_fixture.clipboard, FakeClipboard::Content::Text, QByteArray("old"));
         QTest::mouseClick(form->bsSkinButton4, Qt::LeftButton);
         QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
         QCOMPARE(chapterFile(), QByteArray("abc\r\n"));
@@ -306,8 +300,8 @@ private Q_SLOTS:
         QCOMPARE(form->Memo1->text(), text);
         QCOMPARE(QApplication::focusWidget(), form->Memo1);
         QCOMPARE(m_writes->takeWrites(), QStringList());
-        QCOMPARE(m_clipboard.opens, 0);
-        QVERIFY(m_failures.shown.isEmpty());
+        QCOMPARE(m_fixture.clipboard.opens, 0);
+        QVERIFY(m_fixture.failures.shown.isEmpty());
     }
 
     // Other programs get one and the same plain text from Select All, from the editor's own
@@ -330,7 +324,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, utf8);
         SystemClipboard desktop;
         ChapterDirFixture::write(chapterFilePath(1), text);
-        TForm1 form(m_failures, m_opener, desktop,
+        TForm1 form(m_fixture.failures, m_fixture.opener, desktop,
                     [](TForm1 &window) { window.chapters().OpenFirstChapter(); });
         form.show();
         // What the clipboard holds, emptied again for the next copy to fill.
@@ -349,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(placed(), qMakePair(plainOnly, utf8));
         QTest::mouseClick(form.bsSkinButton4, Qt::LeftButton);
         QCOMPARE(placed(), qMakePair(plainOnly, utf8));
-        QVERIFY(m_failures.shown.isEmpty());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
     }
 
     void heldClipboardFails_data()
@@ -362,16 +356,16 @@ private Q_SLOTS:
     {
         QFETCH(bool, paste);
         const auto form = openWindow(QByteArray("abc"));
-        setClipboard(m_clipboard, FakeClipboard::Content::Text, QByteArray("old"));
-        m_clipboard.heldByAnotherProgram = true;
+        setClipboard(m_fixture.clipboard, FakeClipboard::Content::Text, QByteArray("old"));
+        m_fixture.clipboard.heldByAnotherProgram = true;
         select(form->Memo1, 0, 2);
         TbsSkinButton *button = paste ? form->bsSkinButton5 : form->bsSkinButton4;
 
         QTest::mouseClick(button, Qt::LeftButton);
 
-        QCOMPARE(m_failures.shown, QStringList{QStringLiteral("Cannot open clipboard")});
-        QCOMPARE(m_clipboard.content, FakeClipboard::Content::Text);
-        QCOMPARE(m_clipboard.stored, QByteArray("old"));
+        QCOMPARE(m_fixture.failures.shown, QStringList{QStringLiteral("Cannot open clipboard")});
+        QCOMPARE(m_fixture.clipboard.content, FakeClipboard::Content::Text);
+        QCOMPARE(m_fixture.clipboard.stored, QByteArray("old"));
         QCOMPARE(form->Memo1->text(), QByteArray("abc"));
         QCOMPARE(chapterFile(), QByteArray("abc"));
         QCOMPARE(m_writes->takeWrites(), QStringList());
@@ -384,9 +378,9 @@ private Q_SLOTS:
     void selectAllIgnoresAHeldClipboard()
     {
         const auto form = openWindow(QByteArray("abc"));
-        m_clipboard.heldByAnotherProgram = true;
+        m_fixture.clipboard.heldByAnotherProgram = true;
         QTest::mouseClick(form->bsSkinButton3, Qt::LeftButton);
-        QVERIFY(m_failures.shown.isEmpty());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
         QCOMPARE(form->Memo1->textCursor().selectionEnd(), 3);
         QCOMPARE(QApplication::focusWidget(), form->Memo1);
     }
@@ -396,7 +390,7 @@ private Q_SLOTS:
     {
         SystemClipboard desktop;
         ChapterDirFixture::write(chapterFilePath(1), QByteArray("\xb5\xda\xff\r\nz"));
-        TForm1 form(m_failures, m_opener, desktop,
+        TForm1 form(m_fixture.failures, m_fixture.opener, desktop,
                     [](TForm1 &window) { window.chapters().OpenFirstChapter(); });
         form.show();
         select(form.Memo1, 0, 3);

@@ -1,7 +1,4 @@
 #include "chapters/chapterfiles.h"
-#include "tests/support/chapterdirfixture.h"
-#include "tests/support/fakeclipboard.h"
-#include "tests/support/fakes.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinmemo.h"
@@ -26,19 +23,8 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    ChapterDirFixture m_dir;
-    FakeFailureDisplay m_failures;
-    FakeUrlOpener m_opener;
-    FakeClipboard m_clipboard;
+    MainWindowFixture m_fixture;
 
-    std::unique_ptr<TForm1> openWindow()
-    {
-        return openMainWindow(m_failures, m_opener, m_clipboard);
-    }
-    static QByteArray file(int chapter)
-    {
-        return ChapterDirFixture::read(chapterFilePath(chapter));
-    }
     static QString focusName()
     {
         const QWidget *focus = QApplication::focusWidget();
@@ -88,17 +74,16 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_dir.enter(false);
-        m_failures = FakeFailureDisplay();
+        m_fixture.enter(false);
         QGuiApplication::clipboard()->clear();
     }
-    void cleanup() { m_dir.leave(); }
+    void cleanup() { m_fixture.leave(); }
 
     // --- layout ---------------------------------------------------------------------------
 
     void opensAsDesigned()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QCOMPARE(form->pos(), QPoint(206, 137));
         QCOMPARE(form->contentsRect().size(), QSize(862, 449));
         QCOMPARE(form->bsSkinPanel1->geometry(), inClient(*form, QRect(0, 0, 121, 449)));
@@ -141,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QRect, editor);
         QFETCH(QRect, scrollBar);
         QFETCH(QPoint, aboutTopLeft);
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         form->bsSkinPanel2->setVisible(aboutShown);
         resizeClient(*form, QSize(1300, 700));
         resizeClient(*form, client);
@@ -173,7 +158,7 @@ private Q_SLOTS:
     // A frame drawn by the window narrows the client area to the contents rectangle.
     void layoutStaysInsideTheContentsMargins()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         form->setContentsMargins(4, 30, 4, 4);
         form->resize(1000 + 8, 600 + 34);
         QCOMPARE(form->bsSkinPanel1->geometry(), QRect(4, 30, 121, 600));
@@ -186,7 +171,7 @@ private Q_SLOTS:
 
     void firstActivationFocusesChapterOneAndEnterClicksIt()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), form->bsSkinButton1);
         QSignalSpy clicked(form->bsSkinButton1, &QAbstractButton::clicked);
@@ -218,7 +203,7 @@ private Q_SLOTS:
         QFETCH(bool, aboutShown);
         QFETCH(bool, backwards);
         QFETCH(QStringList, order);
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         form->Memo1->setObjectName(QStringLiteral("Memo1"));
         form->Memo2->setObjectName(QStringLiteral("Memo2"));
         form->bsSkinPanel2->setVisible(aboutShown);
@@ -231,14 +216,14 @@ private Q_SLOTS:
     // The editor takes no Tab as text; it moves the focus on.
     void tabInTheEditorMovesTheFocus()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         form->Memo1->setFocus();
         QTest::keyClicks(form->Memo1, QStringLiteral("a"));
         QTest::keyClick(form->Memo1, Qt::Key_Tab);
         QCOMPARE(form->Memo1->text(), QByteArray("a"));
         QVERIFY(!form->Memo1->hasFocus());
-        QCOMPARE(file(1), QByteArray("a"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("a"));
     }
 
     void chapterTwoAndThreeKeepTheEditorsFocus_data()
@@ -250,7 +235,7 @@ private Q_SLOTS:
     void chapterTwoAndThreeKeepTheEditorsFocus()
     {
         QFETCH(int, chapter);
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton);
         QVERIFY(form->Memo1->hasFocus());
@@ -259,21 +244,21 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QVERIFY(form->Memo1->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cd"));
-        QCOMPARE(file(1), QByteArray("ab"));
-        QCOMPARE(file(chapter), QByteArray("cd"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("ab"));
+        QCOMPARE(m_fixture.chapterFile(chapter), QByteArray("cd"));
     }
 
     // Chapters 1 and 4 take the focus from the editor; Space and Enter then click them again.
     void chapterOneAndFourTakeTheFocus()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton);
         QTest::mouseClick(form->bsSkinButton2, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), form->bsSkinButton2);
         QCOMPARE(form->chapters().state().CurrentChapter, 4);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
-        QCOMPARE(file(4), QByteArray());
+        QCOMPARE(m_fixture.chapterFile(4), QByteArray());
         QSignalSpy clicked(form->bsSkinButton2, &QAbstractButton::clicked);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
@@ -284,7 +269,7 @@ private Q_SLOTS:
 
     void scrollBarFollowsTheDisplayLines()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         TbsSkinScrollBar *bar = form->bsSkinScrollBar1;
         QCOMPARE(bar->SmallChange(), 1);
         QCOMPARE(bar->LargeChange(), 1);
@@ -313,7 +298,7 @@ private Q_SLOTS:
     // Wrapped lines count as display lines: one long paragraph needs the bar as well.
     void wrappedLinesCount()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         const int fit = linesThatFit(*form);
         form->Memo1->setPlainText(QStringLiteral("青禾").repeated(2000));
         QCOMPARE(form->Memo1->blockCount(), 1);
@@ -326,7 +311,7 @@ private Q_SLOTS:
 
     void barAndEditorScrollTogether()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         TbsSkinScrollBar *bar = form->bsSkinScrollBar1;
         QStringList lines;
         for (int i = 0; i < 200; ++i)
@@ -357,7 +342,7 @@ private Q_SLOTS:
     // The selection shows only while the editor has the focus.
     void selectionHiddenWithoutTheFocus()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         TbsSkinMemo *memo = form->Memo1;
         memo->setFocus();
@@ -383,7 +368,7 @@ private Q_SLOTS:
 
     void contextMenuItems()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         const std::unique_ptr<QMenu> menu = form->Memo1->createContextMenu();
         QStringList texts;
         for (const QAction *action : menu->actions())
@@ -432,7 +417,7 @@ private Q_SLOTS:
         QFETCH(bool, readOnly);
         QFETCH(QString, clipboard);
         QFETCH(QString, enabled);
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         TbsSkinMemo *memo = form->Memo1;
         memo->setPlainText(text);
         if (typed)
@@ -467,7 +452,7 @@ private Q_SLOTS:
     // Edits made through the menu change the text like typing, and are saved.
     void menuEditsAreSaved()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         TbsSkinMemo *memo = form->Memo1;
         QTest::keyClicks(memo, QStringLiteral("abcd"));
         QTextCursor cursor = memo->textCursor();
@@ -482,17 +467,17 @@ private Q_SLOTS:
         };
         trigger(QStringLiteral("剪切"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("bc"));
-        QCOMPARE(file(1), QByteArray("ad"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("ad"));
         trigger(QStringLiteral("粘贴"));
-        QCOMPARE(file(1), QByteArray("abcd"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("abcd"));
         trigger(QStringLiteral("撤消"));
-        QCOMPARE(file(1), QByteArray("ad"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("ad"));
         trigger(QStringLiteral("选择所有"));
         trigger(QStringLiteral("复制"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ad"));
         trigger(QStringLiteral("删除"));
-        QCOMPARE(file(1), QByteArray());
-        QVERIFY(m_failures.shown.isEmpty());
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
     }
 
     void menuOpensAtThePointerOrTheEditorsCentre_data()
@@ -504,7 +489,7 @@ private Q_SLOTS:
     void menuOpensAtThePointerOrTheEditorsCentre()
     {
         QFETCH(bool, keyboard);
-        const auto form = openWindow();
+        const auto form = m_fixture.open();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         TbsSkinMemo *memo = form->Memo1;
         memo->setFocus();

@@ -1,7 +1,6 @@
 #include "chapters/chapterfiles.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeclipboard.h"
-#include "tests/support/fakes.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/filewritespy.h"
 #include "tests/support/shrinkfailinglist.h"
@@ -402,9 +401,9 @@ class Session
 public:
     Session()
     {
-        m_dir.enter(false);
+        m_fixture.enter(false);
         QGuiApplication::clipboard()->clear();
-        m_form = openMainWindow(m_failures, m_opener, m_clipboard, false);
+        m_form = m_fixture.open(false);
         m_form->activateWindow();
         m_active = QTest::qWaitForWindowActive(m_form.get());
         // Chapter 1's empty file is there now; every write from here on is a step's.
@@ -419,7 +418,7 @@ public:
             QDir().rename(AwayFolder, QStringLiteral("novel"));
         for (int chapter = 1; chapter <= 4; ++chapter)
             unprotect(chapter);
-        m_dir.leave();
+        m_fixture.leave();
     }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -445,7 +444,7 @@ public:
         for (const bool starting : {true, false}) {
             if (starting && !composes)
                 continue;
-            const qsizetype shownBefore = m_failures.shown.size();
+            const qsizetype shownBefore = m_fixture.failures.shown.size();
             apply(op, starting);
             Expected expected;
             QString wrong = expect(op, expected);
@@ -541,9 +540,9 @@ private:
             QTest::mouseClick(button(op.button), Qt::LeftButton);
             break;
         case Operation::Kind::PutOnClipboard:
-            m_clipboard.content =
+            m_fixture.clipboard.content =
                 op.picture ? FakeClipboard::Content::Picture : FakeClipboard::Content::Text;
-            m_clipboard.stored = op.picture ? QByteArray("BM") : encoded(op.text).value();
+            m_fixture.clipboard.stored = op.picture ? QByteArray("BM") : encoded(op.text).value();
             break;
         case Operation::Kind::Protect:
             // Files moved away with their folder keep their protection until they are back.
@@ -636,10 +635,10 @@ private:
             }
             case Button::Copy: {
                 m_model.clipboard = shownText(memo()->textCursor().selectedText());
-                if (m_clipboard.content != FakeClipboard::Content::Text ||
-                    m_clipboard.stored != encoded(m_model.clipboard))
+                if (m_fixture.clipboard.content != FakeClipboard::Content::Text ||
+                    m_fixture.clipboard.stored != encoded(m_model.clipboard))
                     return QStringLiteral("Copy put %1 on the clipboard, the selection is %2")
-                        .arg(quoted(QString::fromLatin1(m_clipboard.stored.toHex(' '))),
+                        .arg(quoted(QString::fromLatin1(m_fixture.clipboard.stored.toHex(' '))),
                              quoted(m_model.clipboard));
                 break;
             }
@@ -731,7 +730,7 @@ private:
     // Compares the failure display, the writes, the chapter state and the files with the model.
     QString check(const Expected &expected, qsizetype shownBefore)
     {
-        const QStringList messages = m_failures.shown.mid(shownBefore);
+        const QStringList messages = m_fixture.failures.shown.mid(shownBefore);
         if (messages != expected.messages)
             return QStringLiteral("the failure display showed [%1], expected [%2]")
                 .arg(messages.join(QLatin1String(" | ")),
@@ -793,10 +792,7 @@ private:
         return QString();
     }
 
-    ChapterDirFixture m_dir;
-    FakeFailureDisplay m_failures;
-    FakeUrlOpener m_opener;
-    FakeClipboard m_clipboard;
+    MainWindowFixture m_fixture;
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<FileWriteSpy> m_writes;
     bool m_active = false;

@@ -1,5 +1,5 @@
 #include "platform/clipboardownercheck.h"
-#include "platform/failure.h"
+#include "tests/support/failuremessage.h"
 #include "ui/systemclipboard.h"
 
 #include <QClipboard>
@@ -77,12 +77,7 @@ private Q_SLOTS:
         FakeOwnerCheck owner;
         owner.silent = true;
         SystemClipboard clipboard(&owner);
-        try {
-            clipboard.getText();
-            QFAIL("no failure");
-        } catch (const Failure &failure) {
-            QCOMPARE(failure.message(), QStringLiteral("Cannot open clipboard"));
-        }
+        QCOMPARE(messageOf([&] { clipboard.getText(); }), QStringLiteral("Cannot open clipboard"));
         QCOMPARE(owner.checks, 1);
         QCOMPARE(desktop().text(), QStringLiteral("held"));
     }

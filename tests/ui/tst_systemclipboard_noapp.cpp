@@ -1,4 +1,4 @@
-#include "platform/failure.h"
+#include "tests/support/failuremessage.h"
 #include "ui/systemclipboard.h"
 
 #include <QTest>
@@ -19,15 +19,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, put);
         SystemClipboard clipboard;
-        try {
-            if (put)
-                clipboard.putText(QByteArray("x"));
-            else
-                clipboard.getText();
-            QFAIL("no failure");
-        } catch (const Failure &failure) {
-            QCOMPARE(failure.message(), QStringLiteral("Cannot open clipboard"));
-        }
+        QCOMPARE(messageOf([&] {
+                     if (put)
+                         clipboard.putText(QByteArray("x"));
+                     else
+                         clipboard.getText();
+                 }),
+                 QStringLiteral("Cannot open clipboard"));
     }
 };
 

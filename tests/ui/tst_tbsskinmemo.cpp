@@ -1,16 +1,43 @@
-#include "chapters/codepage.h"
-#include "platform/failure.h"
+#include "tests/support/codepagesamples.h"
+#include "tests/support/failuremessage.h"
+#include "text/codepage.h"
 #include "ui/tbsskinmemo.h"
 
-#include <QInputMethodEvent>
 #include <QAction>
 #include <QClipboard>
 #include <QMenu>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+
+namespace {
+
+// Makes every line break CR LF the way a chapter load does: a byte 0x81..0xFE takes the next
+// byte with it unseen, CR LF stays, a lone CR or LF becomes CR LF.
+QByteArray withCrLfBreaks(const QByteArray &bytes)
+{
+    QByteArray result;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) {
+            result.append(bytes[i]).append(bytes[i + 1]);
+            ++i;
+        } else if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            result.append("\r\n");
+            ++i;
+        } else if (b == '\r' || b == '\n') {
+            result.append("\r\n");
+        } else {
+            result.append(bytes[i]);
+        }
+    }
+    return result;
+}
+
+} // namespace
 
 class TestTbsSkinMemo : public QObject
 {
@@ -208,13 +235,8 @@ private Q_SLOTS:
         memo.setCapacity(TextCapacity{21, 3, 10});
         memo.replaceText(QByteArray("one\r\ntwo"));
         QSignalSpy spy(&memo, &TbsSkinMemo::changed);
-        QString message;
-        try {
-            memo.replaceText(text);
-        } catch (const Failure &failure) {
-            message = failure.message();
-        }
-        QCOMPARE(message, held ? QString() : QStringLiteral("Text exceeds memo capacity"));
+        QCOMPARE(messageOf([&] { memo.replaceText(text); }),
+                 held ? NoFailure : QStringLiteral("Text exceeds memo capacity"));
         QCOMPARE(memo.text(), held ? text : QByteArray("one\r\ntwo"));
         QCOMPARE(spy.count(), held ? 1 : 0);
     }
@@ -265,6 +287,62 @@ private Q_SLOTS:
         QCOMPARE(memo.toPlainText(), expected);
         QCOMPARE(memo.text(), CodePage::encode(expected));
         QCOMPARE(spy.count(), after.isEmpty() ? 0 : 1);
+    }
+
+    // The editor gives back every character that decoding can give, and so every chapter's
+    // bytes: what the chapter's text is built on.
+    void editorKeepsEveryDecodedCharacter()
+    {
+        // Every character decoding can give, and every escape, alone and in runs.
+        QString all;
+        for (char16_t escape = 0xDC00; escape <= 0xDCFF; ++escape)
+            all.append(QChar(escape)).append(QLatin1Char('x')).append(QChar(escape));
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (!isSurrogate(c) && !isChangedByEditor(c))
+                all.append(character(c));
+        }
+        for (char16_t escape = 0xDC00; escape <= 0xDCFF; ++escape)
+            all.append(QChar(escape));
+
+        TbsSkinMemo edit;
+        edit.setPlainText(all);
+        const QString kept = edit.toPlainText();
+        QCOMPARE(kept.size(), all.size());
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (kept[i] != all[i]) {
+                QFAIL(qPrintable(QStringLiteral("unit %1: %2 came back as %3")
+                                     .arg(i)
+                                     .arg(unitsOf(all.mid(i, 1)), unitsOf(kept.mid(i, 1)))));
+            }
+        }
+    }
+
+    void editorKeepsBytes_data()
+    {
+        QTest::addColumn<bool>("crLfBreaks");
+        QTest::newRow("CR LF breaks only, as a load gives them") << true;
+        QTest::newRow("any bytes") << false;
+    }
+
+    void editorKeepsBytes()
+    {
+        QFETCH(bool, crLfBreaks);
+
+        QRandomGenerator random(CodePageRandomSeed + (crLfBreaks ? 1 : 2));
+        TbsSkinMemo edit;
+        for (int i = 0; i < 400; ++i) {
+            const int length = i < 399 ? random.bounded(200) : 65536;
+            QByteArray bytes = randomBytes(random, length);
+            if (crLfBreaks)
+                bytes = withCrLfBreaks(bytes);
+            edit.setPlainText(CodePage::decode(bytes));
+            const QByteArray back = CodePage::encode(edit.toPlainText());
+            if (back != bytes) {
+                QFAIL(qPrintable(QStringLiteral("string %1: %2 came back from the editor as %3")
+                                     .arg(i)
+                                     .arg(hexOf(bytes), hexOf(back))));
+            }
+        }
     }
 };
 

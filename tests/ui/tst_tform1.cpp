@@ -2,11 +2,7 @@
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
 #include "tests/support/chapterdirfixture.h"
-#include "tests/support/fakeclipboard.h"
-#include "tests/support/fakes.h"
 #include "tests/support/mainwindowfixture.h"
-#include "ui/failuredisplay.h"
-#include "ui/handlerguard.h"
 #include "ui/messageboxfailuredisplay.h"
 #include "platform/applicationtitle.h"
 #include "ui/tbsbusinessskinform.h"
@@ -30,19 +26,8 @@ class TestTForm1 : public QObject
     Q_OBJECT
 
 private:
-    ChapterDirFixture m_dir;
-    FakeFailureDisplay m_failures;
-    FakeUrlOpener m_opener;
-    FakeClipboard m_clipboard;
+    MainWindowFixture m_fixture;
 
-    std::unique_ptr<TForm1> openWindow()
-    {
-        return openMainWindow(m_failures, m_opener, m_clipboard, false);
-    }
-    static QByteArray file(int chapter)
-    {
-        return ChapterDirFixture::read(chapterFilePath(chapter));
-    }
     // Key events carrying text, one per character, as an input method delivers Chinese.
     static void typeText(QWidget *widget, const QString &text)
     {
@@ -53,40 +38,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir.enter(false);
-        m_failures = FakeFailureDisplay();
-    }
-    void cleanup() { m_dir.leave(); }
-
-    void failureText_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Stream write error"
-                                << "Stream write error.";
-        QTest::newRow("digit") << "I/O error 17"
-                               << "I/O error 17.";
-        QTest::newRow("chinese") << "错误"
-                                 << "错误.";
-        QTest::newRow("full stop") << "Done."
-                                   << "Done.";
-        QTest::newRow("exclamation") << "Stop!"
-                                     << "Stop!";
-        QTest::newRow("closing parenthesis") << "(x)"
-                                             << "(x)";
-        QTest::newRow("blank") << "x "
-                               << "x ";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-    void failureText()
-    {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(failureDisplayText(message), shown);
-    }
+    void init() { m_fixture.enter(false); }
+    void cleanup() { m_fixture.leave(); }
 
     // A message carries file names, which may hold markup: the box shows it as it stands.
     void failureBoxShowsPlainText()
@@ -103,41 +56,10 @@ private Q_SLOTS:
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
-    void guardShowsFailureAndStopsThere()
-    {
-        HandlerGuard guard(m_failures);
-        bool after = false;
-        guard.run([&] {
-            throw Failure(QStringLiteral("inner"));
-            after = true; // never reached
-        });
-        QCOMPARE(m_failures.shown, QStringList{QStringLiteral("inner")});
-        QVERIFY(!after);
-    }
-
-    // A handler nested inside another (the change event inside a command) has its own boundary:
-    // its failure is shown once and the outer command goes on.
-    void nestedFailureEndsOnlyTheInnerHandler()
-    {
-        HandlerGuard guard(m_failures);
-        QStringList steps;
-        guard.run([&] {
-            steps << QStringLiteral("outer starts");
-            guard.run([&] {
-                steps << QStringLiteral("inner starts");
-                throw Failure(QStringLiteral("inner failed"));
-            });
-            steps << QStringLiteral("outer goes on");
-        });
-        QCOMPARE(steps, QStringList({QStringLiteral("outer starts"), QStringLiteral("inner starts"),
-                                     QStringLiteral("outer goes on")}));
-        QCOMPARE(m_failures.shown, QStringList{QStringLiteral("inner failed")});
-    }
-
     // The skinned frame goes round the designed client area; the controls stay inside it.
     void framedWindowKeepsTheDesignedClientArea()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open(false);
         QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(form->bsSkinData1->object(QStringLiteral("caption")));
         const QRect client = form->contentsRect();
@@ -162,26 +84,26 @@ private Q_SLOTS:
 
     void typingSavesEveryKeystroke()
     {
-        const auto form = openWindow();
-        QCOMPARE(file(1), QByteArray());
+        const auto form = m_fixture.open(false);
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray());
         form->Memo1->setFocus();
         QTest::keyClicks(form->Memo1, QStringLiteral("abc"));
-        QCOMPARE(file(1), QByteArray("abc"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc"));
         QTest::keyClick(form->Memo1, Qt::Key_Return);
-        QCOMPARE(file(1), QByteArray("abc\r\n"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc\r\n"));
         typeText(form->Memo1, QStringLiteral("第一"));
-        QCOMPARE(file(1), QByteArray("abc\r\n\xb5\xda\xd2\xbb"));
-        QVERIFY(m_failures.shown.isEmpty());
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc\r\n\xb5\xda\xd2\xbb"));
+        QVERIFY(m_fixture.failures.shown.isEmpty());
     }
 
     void chapterButtonsSwitch()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open(false);
         QTest::keyClicks(form->Memo1, QStringLiteral("one"));
         QTest::mouseClick(form->bsSkinXFormButton1, Qt::LeftButton);
         QCOMPARE(form->chapters().state().CurrentChapter, 2);
         QCOMPARE(form->Memo1->text(), QByteArray());
-        QCOMPARE(file(2), QByteArray());
+        QCOMPARE(m_fixture.chapterFile(2), QByteArray());
         QTest::keyClicks(form->Memo1, QStringLiteral("two"));
         QTest::mouseClick(form->bsSkinXFormButton2, Qt::LeftButton);
         QCOMPARE(form->chapters().state().CurrentChapter, 3);
@@ -190,10 +112,10 @@ private Q_SLOTS:
         QTest::mouseClick(form->bsSkinButton1, Qt::LeftButton);
         QCOMPARE(form->chapters().state().CurrentChapter, 1);
         QCOMPARE(form->Memo1->text(), QByteArray("one"));
-        QCOMPARE(file(1), QByteArray("one"));
-        QCOMPARE(file(2), QByteArray("two"));
-        QCOMPARE(file(3), QByteArray());
-        QCOMPARE(file(4), QByteArray());
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("one"));
+        QCOMPARE(m_fixture.chapterFile(2), QByteArray("two"));
+        QCOMPARE(m_fixture.chapterFile(3), QByteArray());
+        QCOMPARE(m_fixture.chapterFile(4), QByteArray());
     }
 
     // The load inside a switch raises the change event; it must never reach the chapter left.
@@ -201,25 +123,25 @@ private Q_SLOTS:
     {
         QDir().mkdir(QStringLiteral("novel"));
         ChapterDirFixture::write(chapterFilePath(2), QByteArray("second"));
-        const auto form = openWindow();
+        const auto form = m_fixture.open(false);
         QTest::keyClicks(form->Memo1, QStringLiteral("first"));
         QTest::mouseClick(form->bsSkinXFormButton1, Qt::LeftButton);
         QCOMPARE(form->Memo1->text(), QByteArray("second"));
-        QCOMPARE(file(1), QByteArray("first"));
-        QCOMPARE(file(2), QByteArray("second"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("first"));
+        QCOMPARE(m_fixture.chapterFile(2), QByteArray("second"));
     }
 
     void failedSaveIsShownAndTheTextStays()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open(false);
         QDir(QStringLiteral("novel")).removeRecursively();
         QTest::keyClicks(form->Memo1, QStringLiteral("ab"));
-        QCOMPARE(m_failures.shown.size(), 2);
-        QVERIFY(m_failures.shown.at(0).startsWith(QLatin1String("Cannot create file \"")));
+        QCOMPARE(m_fixture.failures.shown.size(), 2);
+        QVERIFY(m_fixture.failures.shown.at(0).startsWith(QLatin1String("Cannot create file \"")));
         QCOMPARE(form->Memo1->text(), QByteArray("ab"));
         QDir().mkdir(QStringLiteral("novel"));
         QTest::keyClicks(form->Memo1, QStringLiteral("c"));
-        QCOMPARE(file(1), QByteArray("abc"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc"));
     }
 
     // The failure box of a save opens inside the editor's change event; an input method
@@ -227,11 +149,11 @@ private Q_SLOTS:
     // the first is still being announced, and it must reach the file like any other.
     void inputMethodCommitWhileTheFailureBoxIsOpen()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open(false);
         QTest::keyClicks(form->Memo1, QStringLiteral("ab"));
         QVERIFY(::chmod("novel/01.chr", 0444) == 0);
         int commits = 0;
-        m_failures.whileShown = [&] {
+        m_fixture.failures.whileShown = [&] {
             if (commits++ > 0)
                 return;
             QVERIFY(::chmod("novel/01.chr", 0644) == 0);
@@ -240,22 +162,22 @@ private Q_SLOTS:
             QCoreApplication::sendEvent(form->Memo1, &commit);
         };
         QTest::keyClicks(form->Memo1, QStringLiteral("c"));
-        QCOMPARE(m_failures.shown.size(), 1);
+        QCOMPARE(m_fixture.failures.shown.size(), 1);
         QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("abc第"));
         QCOMPARE(form->Memo1->text(), QByteArray("abc\xb5\xda"));
-        QCOMPARE(file(1), QByteArray("abc\xb5\xda"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc\xb5\xda"));
         // And every later save keeps the committed text.
         QTest::keyClicks(form->Memo1, QStringLiteral("d"));
-        QCOMPARE(file(1), QByteArray("abc\xb5\xda" "d"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc\xb5\xda" "d"));
     }
 
     void failedSwitchIsShownOnce()
     {
-        const auto form = openWindow();
+        const auto form = m_fixture.open(false);
         QDir().mkdir(QStringLiteral("novel/03.chr"));
         QTest::mouseClick(form->bsSkinXFormButton2, Qt::LeftButton);
-        QCOMPARE(m_failures.shown.size(), 1);
-        QVERIFY(m_failures.shown.at(0).endsWith(QLatin1String("/novel/03.chr\". Is a directory")));
+        QCOMPARE(m_fixture.failures.shown.size(), 1);
+        QVERIFY(m_fixture.failures.shown.at(0).endsWith(QLatin1String("/novel/03.chr\". Is a directory")));
         QCOMPARE(form->chapters().state().CurrentChapter, 1);
         QVERIFY(!form->chapters().state().AutoSaveArmed);
     }

@@ -1,4 +1,4 @@
-#include "chapters/linebreaks.h"
+#include "text/linebreaks.h"
 
 #include <algorithm>
 

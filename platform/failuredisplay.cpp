@@ -1,4 +1,4 @@
-#include "ui/failuredisplay.h"
+#include "platform/failuredisplay.h"
 
 QString failureDisplayText(const QString &message)
 {

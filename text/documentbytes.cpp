@@ -1,21 +1,68 @@
-#include "ui/documentbytes.h"
+#include "text/documentbytes.h"
 
-#include "chapters/codepage.h"
-#include "chapters/linebreaks.h"
+#include "text/codepage.h"
+#include "text/linebreaks.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
+
 const QByteArray lineBreak("\r\n", 2);
+
+// Replaces `removed` elements from `first` on with `fresh`. An edit inside one paragraph
+// keeps the count: then the elements are overwritten where they stand, without shifting the
+// ones after them.
+template <typename T>
+void splice(std::vector<T> &elements, int first, int removed, const std::vector<T> &fresh)
+{
+    const auto at = elements.begin() + first;
+    if (fresh.size() == size_t(removed)) {
+        std::copy(fresh.begin(), fresh.end(), at);
+        return;
+    }
+    elements.erase(at, at + removed);
+    elements.insert(elements.begin() + first, fresh.begin(), fresh.end());
 }
+
+// Paragraphs encoded in order, with CR LF between them.
+struct EncodedParagraphs
+{
+    QByteArray bytes;
+    std::vector<qsizetype> lengths; // each without its CR LF
+    std::vector<int> characters;
+    qsizetype characterCount = 0; // as characterCount() counts: each paragraph's end too
+};
+
+EncodedParagraphs encodeParagraphs(QTextBlock block, int count)
+{
+    EncodedParagraphs encoded;
+    for (int number = 0; number < count; ++number, block = block.next()) {
+        if (number > 0)
+            encoded.bytes.append(lineBreak);
+        const qsizetype before = encoded.bytes.size();
+        const QString text = block.text();
+        CodePage::encodeAppend(text, encoded.bytes);
+        encoded.lengths.push_back(encoded.bytes.size() - before);
+        encoded.characters.push_back(int(text.size()));
+        encoded.characterCount += text.size() + 1;
+    }
+    return encoded;
+}
+
+} // namespace
 
 DocumentBytes::DocumentBytes(QTextDocument *document, QObject *parent)
     : QObject(parent), m_document(document)
 {
+    // A document announces where an edit happened (contentsChange) only once it has a layout;
+    // an editor's document has one already, a bare one gets its default layout here, so that
+    // an edit that keeps the text's length is followed too.
+    m_document->documentLayout();
     rebuild();
     connect(m_document, &QTextDocument::contentsChange, this, &DocumentBytes::noteChange);
     connect(m_document, &QTextDocument::contentsChanged, this, &DocumentBytes::followDocument);
@@ -23,33 +70,22 @@ DocumentBytes::DocumentBytes(QTextDocument *document, QObject *parent)
 
 void DocumentBytes::rebuild()
 {
-    m_bytes.clear();
-    m_blockLengths.clear();
-    m_blockCharacters.clear();
-    m_characterCount = 0;
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        if (block != m_document->begin())
-            m_bytes.append(lineBreak);
-        const qsizetype before = m_bytes.size();
-        const QString text = block.text();
-        CodePage::encodeAppend(text, m_bytes);
-        m_blockLengths.push_back(m_bytes.size() - before);
-        m_blockCharacters.push_back(int(text.size()));
-        m_characterCount += text.size() + 1;
-    }
+    EncodedParagraphs all = encodeParagraphs(m_document->begin(), m_document->blockCount());
+    m_bytes = std::move(all.bytes);
+    m_blockLengths.assign(std::move(all.lengths));
+    m_blockCharacters = std::move(all.characters);
+    m_characterCount = all.characterCount;
 }
 
 bool DocumentBytes::describesDocument() const
 {
-    return qsizetype(m_blockLengths.size()) == m_document->blockCount() &&
+    return m_blockLengths.count() == m_document->blockCount() &&
            m_characterCount == m_document->characterCount();
 }
 
 qsizetype DocumentBytes::blockOffset(int blockNumber) const
 {
-    return std::accumulate(m_blockLengths.begin(), m_blockLengths.begin() + blockNumber,
-                           qsizetype(0)) +
-           qsizetype(blockNumber) * lineBreak.size();
+    return m_blockLengths.sumBefore(blockNumber) + qsizetype(blockNumber) * lineBreak.size();
 }
 
 void DocumentBytes::replaceDocument(const QByteArray &bytes, const std::function<void()> &setText)
@@ -69,9 +105,9 @@ void DocumentBytes::replaceDocument(const QByteArray &bytes, const std::function
     // Decoding splits paragraphs exactly at the CR LF breaks that lineLengths() finds, and
     // encoding a decoded text gives back its bytes, so these are the paragraphs' encodings.
     m_bytes = bytes;
-    m_blockLengths = LineBreaks::lineLengths(bytes);
+    m_blockLengths.assign(LineBreaks::lineLengths(bytes));
     m_blockCharacters.clear();
-    m_blockCharacters.reserve(m_blockLengths.size());
+    m_blockCharacters.reserve(size_t(m_blockLengths.count()));
     m_characterCount = 0;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         m_blockCharacters.push_back(block.length() - 1);
@@ -124,43 +160,26 @@ void DocumentBytes::followDocument()
 bool DocumentBytes::updateChangedParagraphs(int head, int tail)
 {
     const int newLast = m_document->blockCount() - 1 - tail;
-    const int oldLast = int(m_blockLengths.size()) - 1 - tail;
+    const int oldLast = m_blockLengths.count() - 1 - tail;
     if (head > newLast || head > oldLast || newLast < 0 || oldLast < 0)
         return false; // not a range of this copy; the check that follows rebuilds it
 
     const qsizetype start = blockOffset(head);
-    const qsizetype oldEnd = blockOffset(oldLast) + m_blockLengths[size_t(oldLast)];
+    const qsizetype oldEnd = blockOffset(oldLast) + m_blockLengths.length(oldLast);
 
-    QByteArray fresh;
-    std::vector<qsizetype> freshLengths;
-    std::vector<int> freshCharacters;
-    qsizetype freshCharacterCount = 0;
-    QTextBlock block = m_document->findBlockByNumber(head);
-    for (int number = head; number <= newLast; ++number, block = block.next()) {
-        if (number > head)
-            fresh.append(lineBreak);
-        const qsizetype before = fresh.size();
-        const QString text = block.text();
-        CodePage::encodeAppend(text, fresh);
-        freshLengths.push_back(fresh.size() - before);
-        freshCharacters.push_back(int(text.size()));
-        freshCharacterCount += text.size() + 1;
-    }
+    const EncodedParagraphs fresh =
+        encodeParagraphs(m_document->findBlockByNumber(head), newLast - head + 1);
 
     const auto oldCharacters =
         std::accumulate(m_blockCharacters.begin() + head, m_blockCharacters.begin() + oldLast + 1,
                         qsizetype(0)) +
         qsizetype(oldLast - head + 1);
-    m_characterCount += freshCharacterCount - oldCharacters;
-    m_blockLengths.erase(m_blockLengths.begin() + head, m_blockLengths.begin() + oldLast + 1);
-    m_blockLengths.insert(m_blockLengths.begin() + head, freshLengths.begin(), freshLengths.end());
-    m_blockCharacters.erase(m_blockCharacters.begin() + head,
-                            m_blockCharacters.begin() + oldLast + 1);
-    m_blockCharacters.insert(m_blockCharacters.begin() + head, freshCharacters.begin(),
-                             freshCharacters.end());
+    m_characterCount += fresh.characterCount - oldCharacters;
+    m_blockLengths.replace(head, oldLast - head + 1, fresh.lengths);
+    splice(m_blockCharacters, head, oldLast - head + 1, fresh.characters);
 
-    if (QByteArrayView(m_bytes).sliced(start, oldEnd - start) == fresh)
+    if (QByteArrayView(m_bytes).sliced(start, oldEnd - start) == fresh.bytes)
         return false;
-    m_bytes.replace(start, oldEnd - start, fresh);
+    m_bytes.replace(start, oldEnd - start, fresh.bytes);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/paragraphlengths.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -11,7 +13,9 @@ class QTextDocument;
 /**
  * Keeps the bytes of a text document as a chapter file holds them (code page text, CR LF
  * breaks) up to date with every edit, so that saving on each keystroke never has to convert
- * the whole text again. Only the paragraphs an edit touched are encoded anew.
+ * the whole text again. Only the paragraphs an edit touched are encoded anew, and where they
+ * start in the bytes is found without a walk over the paragraphs before them
+ * (ParagraphLengths), so a keystroke in a long chapter costs about what one in a short one does.
  *
  * The copy follows an edit once the document has finished it (contentsChanged, after the
  * edit's contentsChange), so an edit made while the change is being announced (an input
@@ -32,10 +36,7 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
 
     /** Encoded length of a paragraph, without its line break. */
-    qsizetype paragraphBytes(int blockNumber) const
-    {
-        return m_blockLengths.at(size_t(blockNumber));
-    }
+    qsizetype paragraphBytes(int blockNumber) const { return m_blockLengths.length(blockNumber); }
 
     /**
      * Replaces the whole document through setText, which must put the decoded form of the
@@ -59,7 +60,7 @@ private:
     QTextDocument *m_document;
     QByteArray m_bytes;
     // Encoded length of each paragraph, without its CR LF, and its length in characters.
-    std::vector<qsizetype> m_blockLengths;
+    ParagraphLengths m_blockLengths;
     std::vector<int> m_blockCharacters;
     // The document's characterCount() as the copy describes it.
     qsizetype m_characterCount = 0;

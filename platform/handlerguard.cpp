@@ -1,7 +1,7 @@
-#include "ui/handlerguard.h"
+#include "platform/handlerguard.h"
 
 #include "platform/failure.h"
-#include "ui/failuredisplay.h"
+#include "platform/failuredisplay.h"
 
 #include <exception>
 

@@ -1,60 +1,16 @@
-#include "chapters/codepage.h"
+#include "tests/support/codepagesamples.h"
+#include "text/codepage.h"
 
-#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
 
-#include <initializer_list>
-
 namespace {
-
-// Builds a text from UTF-16 units, so lone surrogates (escapes) can be written out.
-QString units(std::initializer_list<char16_t> list)
-{
-    QString text;
-    for (char16_t u : list)
-        text.append(QChar(u));
-    return text;
-}
-
-// One character as editor text (QString::fromUcs4 would drop U+FEFF as a byte-order mark).
-QString character(char32_t c)
-{
-    if (QChar::requiresSurrogates(c))
-        return units({QChar::highSurrogate(c), QChar::lowSurrogate(c)});
-    return units({char16_t(c)});
-}
 
 QString codePoint(char32_t c)
 {
     return QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
-}
-
-QString hexOf(QByteArrayView bytes)
-{
-    return QString::fromLatin1(bytes.toByteArray().toHex(' '));
-}
-
-QString unitsOf(QStringView text)
-{
-    QStringList list;
-    for (QChar c : text)
-        list << QString::asprintf("%04X", c.unicode());
-    return list.join(u' ');
-}
-
-// The characters the editor does not keep as they are: it turns them into a line break or a
-// space, so no byte string is decoded to one of them.
-bool isChangedByEditor(char32_t c)
-{
-    return c == 0x0D || c == 0xA0 || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
-}
-
-bool isSurrogate(char32_t c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
 }
 
 // The code page's decoding of one pair, as ICU gives it; an empty string when it is not valid.
@@ -67,55 +23,6 @@ QString icuGbkPair(QByteArrayView pair)
         return QString();
     return text;
 }
-
-// Random chapter bytes, mostly from the ranges where the decoding rules meet: lead and trail
-// bytes, line breaks, NUL, and the digits of four-byte forms.
-QByteArray randomBytes(QRandomGenerator &random, int length)
-{
-    QByteArray bytes;
-    bytes.reserve(length);
-    for (int i = 0; i < length; ++i) {
-        const int kind = random.bounded(100);
-        if (kind < 40)
-            bytes.append(char(random.bounded(0x80, 0x100)));
-        else if (kind < 50)
-            bytes.append('\r');
-        else if (kind < 60)
-            bytes.append('\n');
-        else if (kind < 65)
-            bytes.append('\0');
-        else if (kind < 80)
-            bytes.append(char(random.bounded(0x30, 0x3A)));
-        else
-            bytes.append(char(random.bounded(0x100)));
-    }
-    return bytes;
-}
-
-// Makes every line break CR LF the way a chapter load does: a byte 0x81..0xFE takes the next
-// byte with it unseen, CR LF stays, a lone CR or LF becomes CR LF.
-QByteArray withCrLfBreaks(const QByteArray &bytes)
-{
-    QByteArray result;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uchar b = uchar(bytes[i]);
-        if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) {
-            result.append(bytes[i]).append(bytes[i + 1]);
-            ++i;
-        } else if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            result.append("\r\n");
-            ++i;
-        } else if (b == '\r' || b == '\n') {
-            result.append("\r\n");
-        } else {
-            result.append(bytes[i]);
-        }
-    }
-    return result;
-}
-
-// Printed at the start so a failure can be replayed.
-constexpr quint32 RandomSeed = 936'2000;
 
 } // namespace
 
@@ -135,15 +42,11 @@ private Q_SLOTS:
     void everyCharacterRoundTrips();
     void randomBytesRoundTrip();
     void appendsToExistingBytes();
-
-    void editorKeepsEveryDecodedCharacter();
-    void editorKeepsBytes_data();
-    void editorKeepsBytes();
 };
 
 void TestCodePage::initTestCase()
 {
-    qInfo("random seed: %u", RandomSeed);
+    qInfo("random seed: %u", CodePageRandomSeed);
 }
 
 void TestCodePage::decodesKnownBytes_data()
@@ -396,7 +299,7 @@ void TestCodePage::everyCharacterRoundTrips()
 
 void TestCodePage::randomBytesRoundTrip()
 {
-    QRandomGenerator random(RandomSeed);
+    QRandomGenerator random(CodePageRandomSeed);
     for (int i = 0; i < 20000; ++i) {
         const int length = i < 19980 ? random.bounded(41) : 4096;
         const QByteArray bytes = randomBytes(random, length);
@@ -419,59 +322,5 @@ void TestCodePage::appendsToExistingBytes()
     QCOMPARE(hexOf(bytes), hexOf(QByteArray("ab\xD6\xD0\r\n", 6)));
 }
 
-void TestCodePage::editorKeepsEveryDecodedCharacter()
-{
-    // Every character decoding can give, and every escape, alone and in runs.
-    QString all;
-    for (char16_t escape = 0xDC00; escape <= 0xDCFF; ++escape)
-        all.append(QChar(escape)).append(QLatin1Char('x')).append(QChar(escape));
-    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        if (!isSurrogate(c) && !isChangedByEditor(c))
-            all.append(character(c));
-    }
-    for (char16_t escape = 0xDC00; escape <= 0xDCFF; ++escape)
-        all.append(QChar(escape));
-
-    QPlainTextEdit edit;
-    edit.setPlainText(all);
-    const QString kept = edit.toPlainText();
-    QCOMPARE(kept.size(), all.size());
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        if (kept[i] != all[i]) {
-            QFAIL(qPrintable(QStringLiteral("unit %1: %2 came back as %3")
-                                 .arg(i)
-                                 .arg(unitsOf(all.mid(i, 1)), unitsOf(kept.mid(i, 1)))));
-        }
-    }
-}
-
-void TestCodePage::editorKeepsBytes_data()
-{
-    QTest::addColumn<bool>("crLfBreaks");
-    QTest::newRow("CR LF breaks only, as a load gives them") << true;
-    QTest::newRow("any bytes") << false;
-}
-
-void TestCodePage::editorKeepsBytes()
-{
-    QFETCH(bool, crLfBreaks);
-
-    QRandomGenerator random(RandomSeed + (crLfBreaks ? 1 : 2));
-    QPlainTextEdit edit;
-    for (int i = 0; i < 400; ++i) {
-        const int length = i < 399 ? random.bounded(200) : 65536;
-        QByteArray bytes = randomBytes(random, length);
-        if (crLfBreaks)
-            bytes = withCrLfBreaks(bytes);
-        edit.setPlainText(CodePage::decode(bytes));
-        const QByteArray back = CodePage::encode(edit.toPlainText());
-        if (back != bytes) {
-            QFAIL(qPrintable(QStringLiteral("string %1: %2 came back from the editor as %3")
-                                 .arg(i)
-                                 .arg(hexOf(bytes), hexOf(back))));
-        }
-    }
-}
-
-QTEST_MAIN(TestCodePage)
+QTEST_GUILESS_MAIN(TestCodePage)
 #include "tst_codepage.moc"

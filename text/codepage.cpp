@@ -1,4 +1,4 @@
-#include "chapters/codepage.h"
+#include "text/codepage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
