@@ -1,11 +1,11 @@
 // Times one keystroke at the end of long chapters, with and without the save that follows
-// every change, against a raw write of the same bytes (keystrokes at a writer's pace); and the load of a chapter against a
-// bare setPlainText of its text. Prints one line per chapter size.
+// every change, against a raw write of the same bytes (keystrokes at a writer's pace); and the load
+// of a chapter against a bare setPlainText of its text. Prints one line per chapter size.
 #include "bench/benchenvironment.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
-#include "text/codepage.h"
 #include "platform/memorytuning.h"
+#include "text/codepage.h"
 #include "ui/tbsskinmemo.h"
 
 #include <QApplication>
@@ -17,10 +17,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,7 +147,8 @@ int main(int argc, char *argv[])
         }
         const double a = median(withSave), b = median(withoutSave), c = median(raw);
         std::printf("%-8lld %10.3f %10.3f %10.3f %12.2f %10.1f %10.1f %8.2f\n",
-                    static_cast<long long>(size), a, b, c, (a - b) / c, load, bareSet, load / bareSet);
+                    static_cast<long long>(size), a, b, c, (a - b) / c, load, bareSet,
+                    load / bareSet);
         std::fflush(stdout);
     }
     return 0;

@@ -26,8 +26,9 @@ bool ChapterFileExists(int chapter);
  * Reads the chapter's file whole, makes its line breaks CR LF and puts it into the editor,
  * unless the editor already holds exactly that text (then nothing changes at all).
  * Holds a shared lock while reading, so it fails when another program holds the file locked
- * for writing. A pipe, device or socket is never opened: it fails as an unreadable file does. Throws Failure "Cannot open file "<path>". <reason>", "Text exceeds memo
- * capacity" or "Stream read error".
+ * for writing. A pipe, device or socket is never opened: it fails as an unreadable file does.
+ * Throws Failure "Cannot open file "<path>". <reason>", "Text exceeds memo capacity" or "Stream
+ * read error".
  */
 void LoadChapterFile(int chapter, ChapterEditor &memo);
 

@@ -21,11 +21,13 @@ void DesktopUrlOpener::open(const QString &url)
 {
     const QString program = QStandardPaths::findExecutable(openerProgram);
     if (program.isEmpty())
-        throw Failure(QStringLiteral("Cannot start %1: %2").arg(openerProgram, systemErrorText(ENOENT)));
+        throw Failure(
+            QStringLiteral("Cannot start %1: %2").arg(openerProgram, systemErrorText(ENOENT)));
     QProcess process;
     process.setProgram(program);
     process.setArguments({url});
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached())
-        throw Failure(QStringLiteral("Cannot start %1: %2").arg(openerProgram, trimSystemText(process.errorString())));
+        throw Failure(QStringLiteral("Cannot start %1: %2")
+                          .arg(openerProgram, trimSystemText(process.errorString())));
 }

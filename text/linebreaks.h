@@ -8,7 +8,10 @@
 namespace LineBreaks {
 
 /** First byte of a double-byte character in the chapter code page. */
-constexpr bool isLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+constexpr bool isLeadByte(unsigned char byte)
+{
+    return byte >= 0x81 && byte <= 0xFE;
+}
 
 /**
  * Makes every line break CR LF: CR LF stays, a lone CR or a lone LF becomes CR LF.

@@ -1,7 +1,7 @@
 #include "ui/editcommands.h"
 
-#include "text/codepage.h"
 #include "platform/failure.h"
+#include "text/codepage.h"
 #include "ui/clipboardport.h"
 #include "ui/tbsskinmemo.h"
 

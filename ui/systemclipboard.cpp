@@ -1,8 +1,8 @@
 #include "ui/systemclipboard.h"
 
-#include "text/codepage.h"
 #include "platform/clipboardownercheck.h"
 #include "platform/failure.h"
+#include "text/codepage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "ui/tbsskinmemo.h"
 
-#include "text/codepage.h"
 #include "platform/failure.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
 #include "skin/skinobject.h"
+#include "text/codepage.h"
 #include "text/documentbytes.h"
 #include "ui/skinpopupmenu.h"
 #include "ui/systemclipboard.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "chapters/chapterswitcher.h"
+#include "platform/handlerguard.h"
 #include "ui/aboutpanel.h"
 #include "ui/editcommands.h"
-#include "platform/handlerguard.h"
 
 #include <QWidget>
 

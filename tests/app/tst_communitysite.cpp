@@ -87,8 +87,7 @@ void TestCommunitySite::browserRewritingItsAddressLeavesTheCallersAlone()
 
     QCOMPARE(address, QStringLiteral("qinghe.example"));
     QCOMPARE(m_script.calls.size(), 2);
-    QCOMPARE(m_script.calls.at(1).args.first().value.toString(),
-             QStringLiteral("qinghe.example"));
+    QCOMPARE(m_script.calls.at(1).args.first().value.toString(), QStringLiteral("qinghe.example"));
     QCOMPARE(m_script.destroyed, 1);
 }
 

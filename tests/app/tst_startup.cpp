@@ -2,8 +2,8 @@
 #include "automation/automationregistry.h"
 #include "chapters/chapterfiles.h"
 #include "platform/communitysite.h"
-#include "tests/support/fakeautomationobject.h"
 #include "tests/support/chapterdirfixture.h"
+#include "tests/support/fakeautomationobject.h"
 #include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
 #include "ui/noticetexts.h"
@@ -39,8 +39,9 @@ private Q_SLOTS:
         m_browser = FakeScript();
         m_browser.members = QStringList{QStringLiteral("Visible"), QStringLiteral("Navigate")};
         m_registry = AutomationRegistry();
-        m_registry.registerClass(QStringLiteral("InternetExplorer.Application"),
-                                 [this] { return std::make_unique<FakeAutomationObject>(m_browser); });
+        m_registry.registerClass(QStringLiteral("InternetExplorer.Application"), [this] {
+            return std::make_unique<FakeAutomationObject>(m_browser);
+        });
     }
     void cleanup() { m_dir.leave(); }
 
@@ -76,10 +77,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("folderAfter");
-        QTest::newRow("no browser registered") << "no browser" << "Invalid class string" << false;
-        QTest::newRow("browser refuses to navigate") << "navigate fails" << "No route" << false;
-        QTest::newRow("plain file named novel") << "file novel" << "I/O error 17" << false;
-        QTest::newRow("chapter 1 cannot be created") << "folder 01.chr" << "Cannot create file \"" << true;
+        QTest::newRow("no browser registered") << "no browser"
+                                               << "Invalid class string" << false;
+        QTest::newRow("browser refuses to navigate") << "navigate fails"
+                                                     << "No route" << false;
+        QTest::newRow("plain file named novel") << "file novel"
+                                                << "I/O error 17" << false;
+        QTest::newRow("chapter 1 cannot be created") << "folder 01.chr"
+                                                     << "Cannot create file \"" << true;
     }
     void failingStepLeavesTheStateReached()
     {
@@ -89,8 +94,9 @@ private Q_SLOTS:
         if (cause == QLatin1String("no browser"))
             m_registry = AutomationRegistry();
         else if (cause == QLatin1String("navigate fails"))
-            m_browser.callErrors.emplace(QStringLiteral("Navigate"),
-                                         AutomationError(0x80004005, QStringLiteral("No route.\r\n")));
+            m_browser.callErrors.emplace(
+                QStringLiteral("Navigate"),
+                AutomationError(0x80004005, QStringLiteral("No route.\r\n")));
         else if (cause == QLatin1String("file novel"))
             ChapterDirFixture::write(QStringLiteral("novel"), QByteArray("x"));
         else

@@ -151,9 +151,9 @@ void TestDispatch::otherLookupFailureShowsTheCodeText()
     script.lookupFailures.insert(QStringLiteral("Visible"), code);
     FakeAutomationObject object(script);
 
-    QCOMPARE(messageOf(
-                 [&] { putProperty(object, QStringLiteral("Visible"), automationBoolean(true)); }),
-             message);
+    QCOMPARE(
+        messageOf([&] { putProperty(object, QStringLiteral("Visible"), automationBoolean(true)); }),
+        message);
     QVERIFY(script.calls.isEmpty());
 }
 
@@ -198,8 +198,7 @@ void TestDispatch::callFailureMessage()
     FakeAutomationObject object(script);
     QList<DispatchArgument> args{DispatchArgument::passedByReference(QStringLiteral("host"))};
 
-    QCOMPARE(messageOf([&] { callMethod(object, QStringLiteral("Navigate"), args); }),
-             message);
+    QCOMPARE(messageOf([&] { callMethod(object, QStringLiteral("Navigate"), args); }), message);
     QCOMPARE(script.calls.size(), 1);
 }
 

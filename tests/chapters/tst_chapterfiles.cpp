@@ -9,12 +9,12 @@
 
 #include <csignal>
 #include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +75,8 @@ private Q_SLOTS:
         QTest::newRow("plain text") << QByteArray("abc") << QByteArray("abc");
         QTest::newRow("lone lf") << QByteArray("a\nb") << QByteArray("a\r\nb");
         QTest::newRow("lf cr") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb");
-        QTest::newRow("lone cr between words") << QByteArray("one\rtwo") << QByteArray("one\r\ntwo");
+        QTest::newRow("lone cr between words")
+            << QByteArray("one\rtwo") << QByteArray("one\r\ntwo");
         QTest::newRow("chinese") << QByteArray("\xb5\xda\xd2\xbb\xd5\xc2\r\n")
                                  << QByteArray("\xb5\xda\xd2\xbb\xd5\xc2\r\n");
         QTest::newRow("nul and what follows kept")
@@ -135,8 +136,9 @@ private Q_SLOTS:
     {
         FakeEditor memo;
         memo.bytes = QByteArray("kept");
-        QCOMPARE(messageOf([&] { LoadChapterFile(1, memo); }),
-                 QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(fullPath(1)));
+        QCOMPARE(
+            messageOf([&] { LoadChapterFile(1, memo); }),
+            QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(fullPath(1)));
 
         m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("other"));
         {
@@ -164,9 +166,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("read-only file") << "read-only" << "Permission denied";
-        QTest::newRow("locked by a reader") << "shared lock" << "Resource temporarily unavailable";
-        QTest::newRow("locked by a writer") << "exclusive lock" << "Resource temporarily unavailable";
+        QTest::newRow("read-only file") << "read-only"
+                                        << "Permission denied";
+        QTest::newRow("locked by a reader") << "shared lock"
+                                            << "Resource temporarily unavailable";
+        QTest::newRow("locked by a writer") << "exclusive lock"
+                                            << "Resource temporarily unavailable";
     }
     void saveFailuresLeaveTheFile()
     {
@@ -204,7 +209,8 @@ private Q_SLOTS:
                  QStringLiteral("Cannot create file \"%1\". Is a directory").arg(fullPath(1)));
         QDir(QStringLiteral("novel")).removeRecursively();
         QCOMPARE(messageOf([&] { SaveChapterFile(2, memo); }),
-                 QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(fullPath(2)));
+                 QStringLiteral("Cannot create file \"%1\". No such file or directory")
+                     .arg(fullPath(2)));
         QVERIFY(!QDir(QStringLiteral("novel")).exists());
     }
 
@@ -233,7 +239,9 @@ private Q_SLOTS:
         } else {
             QVERIFY(::symlink("/dev/null", path) == 0);
         }
-        struct stat before {};
+        struct stat before
+        {
+        };
         QVERIFY(::stat(path, &before) == 0);
 
         QVERIFY(ChapterFileExists(2));
@@ -245,12 +253,16 @@ private Q_SLOTS:
         QCOMPARE(messageOf([&] { SaveChapterFile(2, memo); }),
                  QStringLiteral("Cannot create file \"%1\". Invalid argument").arg(fullPath(2)));
 
-        struct stat after {};
+        struct stat after
+        {
+        };
         QVERIFY(::stat(path, &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode, before.st_mode);
-        QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
-                 QStringList{QStringLiteral("02.chr")});
+        QCOMPARE(
+            QDir(QStringLiteral("novel"))
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+            QStringList{QStringLiteral("02.chr")});
         if (socketFd >= 0)
             ::close(socketFd);
     }
@@ -284,7 +296,8 @@ private Q_SLOTS:
         QCOMPARE(WEXITSTATUS(status), 0);
         // A chapter that was missing stays missing: a half-made file is not an earlier text.
         QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), before);
-        QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+        QCOMPARE(QDir(QStringLiteral("novel"))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  before == "<missing>" ? QStringList() : QStringList{QStringLiteral("01.chr")});
     }
 

@@ -20,7 +20,10 @@ private:
     FakeEditor m_memo;
     std::unique_ptr<ChapterSwitcher> m_chapters;
 
-    static QByteArray file(int chapter) { return ChapterDirFixture::read(chapterFilePath(chapter)); }
+    static QByteArray file(int chapter)
+    {
+        return ChapterDirFixture::read(chapterFilePath(chapter));
+    }
     void expectState(qint32 chapter, bool armed)
     {
         QCOMPARE(m_chapters->state().CurrentChapter, chapter);
@@ -72,8 +75,11 @@ private Q_SLOTS:
 
     void firstChapterFailureLeavesNothingOpen()
     {
-        QDir().mkdir(chapterFilePath(1)); // a folder in the file's place: absent, and can't be created
-        QVERIFY(messageOf([&] { m_chapters->OpenFirstChapter(); }).startsWith(QLatin1String("Cannot create file")));
+        QDir().mkdir(
+            chapterFilePath(1)); // a folder in the file's place: absent, and can't be created
+        QVERIFY(messageOf([&] {
+                    m_chapters->OpenFirstChapter();
+                }).startsWith(QLatin1String("Cannot create file")));
         expectState(0, false);
         type("x"); // nothing is open: nothing may be written anywhere
         QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::Files), QStringList());
@@ -115,7 +121,9 @@ private Q_SLOTS:
         m_dir.write(chapterFilePath(3), QByteArray("third"));
         const int other = ::open("novel/03.chr", O_RDONLY);
         QVERIFY(other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) == 0);
-        QVERIFY(messageOf([&] { m_chapters->SwitchToChapter(3); }).startsWith(QLatin1String("Cannot open file")));
+        QVERIFY(messageOf([&] {
+                    m_chapters->SwitchToChapter(3);
+                }).startsWith(QLatin1String("Cannot open file")));
         ::close(other);
         expectState(1, false);
         QCOMPARE(m_memo.bytes, QByteArray("first"));
@@ -132,7 +140,9 @@ private Q_SLOTS:
         m_chapters->OpenFirstChapter();
         type("first");
         QDir(QStringLiteral("novel")).removeRecursively();
-        QVERIFY(messageOf([&] { m_chapters->SwitchToChapter(4); }).startsWith(QLatin1String("Cannot create file")));
+        QVERIFY(messageOf([&] {
+                    m_chapters->SwitchToChapter(4);
+                }).startsWith(QLatin1String("Cannot create file")));
         expectState(1, false);
         QCOMPARE(m_memo.bytes, QByteArray());
         QVERIFY(messageOf([&] { type("x"); }) == QLatin1String("<no failure>"));

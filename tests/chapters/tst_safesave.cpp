@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include <csignal>
-#include <mutex>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

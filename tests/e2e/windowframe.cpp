@@ -63,8 +63,7 @@ int main(int argc, char **argv)
     std::printf("CLIENT_LEFT=%d\nCLIENT_TOP=%d\nCLIENT_RIGHT=%d\nCLIENT_BOTTOM=%d\n", frame.left(),
                 frame.top(), frame.right(), frame.bottom());
     std::printf("WINDOW_WIDTH=%d\nWINDOW_HEIGHT=%d\n", form.width(), form.height());
-    std::printf("MINIMUM_WIDTH=%d\nMINIMUM_HEIGHT=%d\n", form.minimumWidth(),
-                form.minimumHeight());
+    std::printf("MINIMUM_WIDTH=%d\nMINIMUM_HEIGHT=%d\n", form.minimumWidth(), form.minimumHeight());
     std::printf("MAXIMIZE_X=%d\nMAXIMIZE_Y=%d\n", maximize.x(), maximize.y());
     std::printf("CLOSE_X=%d\nCLOSE_Y=%d\n", close.x(), close.y());
     return 0;

@@ -15,9 +15,9 @@
 
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
-#include "text/linebreaks.h"
 #include "platform/failure.h"
 #include "text/documentbytes.h"
+#include "text/linebreaks.h"
 #include "ui/tbsskinmemo.h"
 
 #include <QApplication>

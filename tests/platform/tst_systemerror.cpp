@@ -55,15 +55,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("full stop") << "Access is denied." << "Access is denied";
-        QTest::newRow("line break") << "Not found\r\n" << "Not found";
-        QTest::newRow("full stop, blank and break") << "Failed. \r\n" << "Failed";
-        QTest::newRow("tab") << "x\t" << "x";
-        QTest::newRow("several full stops and blanks") << "a. . ." << "a";
-        QTest::newRow("full stops inside stay") << "a.b c" << "a.b c";
-        QTest::newRow("leading blanks stay") << "  x" << "  x";
-        QTest::newRow("nothing but full stops") << "..." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("full stop") << "Access is denied."
+                                   << "Access is denied";
+        QTest::newRow("line break") << "Not found\r\n"
+                                    << "Not found";
+        QTest::newRow("full stop, blank and break") << "Failed. \r\n"
+                                                    << "Failed";
+        QTest::newRow("tab") << "x\t"
+                             << "x";
+        QTest::newRow("several full stops and blanks") << "a. . ."
+                                                       << "a";
+        QTest::newRow("full stops inside stay") << "a.b c"
+                                                << "a.b c";
+        QTest::newRow("leading blanks stay") << "  x"
+                                             << "  x";
+        QTest::newRow("nothing but full stops") << "..."
+                                                << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void trimSystemText()
     {

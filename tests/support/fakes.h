@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/failure.h"
-#include "platform/urlopener.h"
 #include "platform/failuredisplay.h"
+#include "platform/urlopener.h"
 
 #include <QStringList>
 

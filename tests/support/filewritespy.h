@@ -12,8 +12,8 @@
 
 // Counts the saves of the files of a folder, however fast they follow each other: a file
 // written in place is opened for writing and closed again, a replaced one has a new version
-// renamed over it (the hidden or nameless file it was written to first is not counted). The kernel queues the events while the
-// code under test runs; takeWrites() collects them afterwards.
+// renamed over it (the hidden or nameless file it was written to first is not counted). The kernel
+// queues the events while the code under test runs; takeWrites() collects them afterwards.
 class FileWriteSpy
 {
 public:

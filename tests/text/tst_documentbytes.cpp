@@ -34,51 +34,80 @@ private Q_SLOTS:
         const QString none;
 
         // Typing: the edit replaces `count` characters from `position` with `text`.
-        QTest::newRow("a letter typed at the end") << "ab" << "type" << 2 << 0 << "c" << QByteArray("abc") << 1;
-        QTest::newRow("a Chinese character typed in the middle")
-            << "ab" << "type" << 1 << 0 << "第" << QByteArray("a\xb5\xda" "b") << 1;
+        QTest::newRow("a letter typed at the end")
+            << "ab"
+            << "type" << 2 << 0 << "c" << QByteArray("abc") << 1;
+        QTest::newRow("a Chinese character typed in the middle") << "ab"
+                                                                 << "type" << 1 << 0 << "第"
+                                                                 << QByteArray("a\xb5\xda"
+                                                                               "b")
+                                                                 << 1;
         QTest::newRow("an emoji typed: its four-byte form")
-            << "" << "type" << 0 << 0 << "😀" << QByteArray("\x94\x39\xfc\x36") << 1;
+            << ""
+            << "type" << 0 << 0 << "😀" << QByteArray("\x94\x39\xfc\x36") << 1;
         QTest::newRow("typed after an escaped byte")
             << QString(QChar(0xDC81)) << "type" << 1 << 0 << "x" << QByteArray("\x81x") << 1;
-        QTest::newRow("a letter deleted") << "abc" << "type" << 1 << 1 << none << QByteArray("ac") << 1;
+        QTest::newRow("a letter deleted") << "abc"
+                                          << "type" << 1 << 1 << none << QByteArray("ac") << 1;
         QTest::newRow("a letter replaced by one of the same length")
-            << "abc" << "type" << 1 << 1 << "x" << QByteArray("axc") << 1;
+            << "abc"
+            << "type" << 1 << 1 << "x" << QByteArray("axc") << 1;
         QTest::newRow("a letter replaced by itself")
-            << "abc" << "type" << 1 << 1 << "b" << QByteArray("abc") << 0;
+            << "abc"
+            << "type" << 1 << 1 << "b" << QByteArray("abc") << 0;
         QTest::newRow("a pair replaced by a letter in the last paragraph")
-            << "a\n第" << "type" << 2 << 1 << "x" << QByteArray("a\r\nx") << 1;
+            << "a\n第"
+            << "type" << 2 << 1 << "x" << QByteArray("a\r\nx") << 1;
         QTest::newRow("a line separator typed is a break")
-            << "ab" << "type" << 1 << 0 << QString(QChar(0x2028)) << QByteArray("a\r\nb") << 1;
+            << "ab"
+            << "type" << 1 << 0 << QString(QChar(0x2028)) << QByteArray("a\r\nb") << 1;
 
         // Paragraph breaks.
-        QTest::newRow("Enter in the middle") << "ab" << "enter" << 1 << 0 << none << QByteArray("a\r\nb") << 1;
-        QTest::newRow("Enter in an empty text") << "" << "enter" << 0 << 0 << none << QByteArray("\r\n") << 1;
+        QTest::newRow("Enter in the middle")
+            << "ab"
+            << "enter" << 1 << 0 << none << QByteArray("a\r\nb") << 1;
+        QTest::newRow("Enter in an empty text")
+            << ""
+            << "enter" << 0 << 0 << none << QByteArray("\r\n") << 1;
         QTest::newRow("Enter before the first paragraph")
-            << "a\nb" << "enter" << 0 << 0 << none << QByteArray("\r\na\r\nb") << 1;
-        QTest::newRow("two paragraphs joined")
-            << "a\nb" << "type" << 1 << 1 << none << QByteArray("ab") << 1;
+            << "a\nb"
+            << "enter" << 0 << 0 << none << QByteArray("\r\na\r\nb") << 1;
+        QTest::newRow("two paragraphs joined") << "a\nb"
+                                               << "type" << 1 << 1 << none << QByteArray("ab") << 1;
         QTest::newRow("the middle of three paragraphs removed")
-            << "a\nb\nc" << "type" << 1 << 2 << none << QByteArray("a\r\nc") << 1;
+            << "a\nb\nc"
+            << "type" << 1 << 2 << none << QByteArray("a\r\nc") << 1;
 
         // Pastes of several paragraphs.
-        QTest::newRow("paragraphs pasted inside one")
-            << "ab\ncd" << "type" << 4 << 0 << "x\ny\n" << QByteArray("ab\r\ncx\r\ny\r\nd") << 1;
-        QTest::newRow("a paste over a break")
-            << "ab\ncd" << "type" << 1 << 3 << "Z" << QByteArray("aZd") << 1;
+        QTest::newRow("paragraphs pasted inside one") << "ab\ncd"
+                                                      << "type" << 4 << 0 << "x\ny\n"
+                                                      << QByteArray("ab\r\ncx\r\ny\r\nd") << 1;
+        QTest::newRow("a paste over a break") << "ab\ncd"
+                                              << "type" << 1 << 3 << "Z" << QByteArray("aZd") << 1;
         QTest::newRow("paragraphs pasted at the end of many")
-            << "1\n2\n3\n4\n5\n6\n7\n8\n9" << "type" << 17 << 0 << "\n10\n11"
+            << "1\n2\n3\n4\n5\n6\n7\n8\n9"
+            << "type" << 17 << 0 << "\n10\n11"
             << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11") << 1;
 
         // Changes of the whole text.
-        QTest::newRow("undo of a typed letter") << "ab" << "type, undo" << 2 << 0 << "c" << QByteArray("ab") << 2;
+        QTest::newRow("undo of a typed letter")
+            << "ab"
+            << "type, undo" << 2 << 0 << "c" << QByteArray("ab") << 2;
         QTest::newRow("undo of a paste")
-            << "a\nb" << "type, undo" << 1 << 0 << "x\ny" << QByteArray("a\r\nb") << 2;
-        QTest::newRow("bold: formatting only") << "ab" << "bold" << 0 << 2 << none << QByteArray("ab") << 0;
-        QTest::newRow("the same text set") << "a\nb" << "set" << 0 << 0 << "a\nb" << QByteArray("a\r\nb") << 0;
-        QTest::newRow("another text set") << "a\nb" << "set" << 0 << 0 << "第\n\nc" << QByteArray("\xb5\xda\r\n\r\nc") << 1;
-        QTest::newRow("an empty text cleared") << "" << "clear" << 0 << 0 << none << QByteArray() << 0;
-        QTest::newRow("a text cleared") << "a\nb" << "clear" << 0 << 0 << none << QByteArray() << 1;
+            << "a\nb"
+            << "type, undo" << 1 << 0 << "x\ny" << QByteArray("a\r\nb") << 2;
+        QTest::newRow("bold: formatting only") << "ab"
+                                               << "bold" << 0 << 2 << none << QByteArray("ab") << 0;
+        QTest::newRow("the same text set")
+            << "a\nb"
+            << "set" << 0 << 0 << "a\nb" << QByteArray("a\r\nb") << 0;
+        QTest::newRow("another text set")
+            << "a\nb"
+            << "set" << 0 << 0 << "第\n\nc" << QByteArray("\xb5\xda\r\n\r\nc") << 1;
+        QTest::newRow("an empty text cleared") << ""
+                                               << "clear" << 0 << 0 << none << QByteArray() << 0;
+        QTest::newRow("a text cleared") << "a\nb"
+                                        << "clear" << 0 << 0 << none << QByteArray() << 1;
     }
     void followsEdits()
     {
@@ -124,7 +153,8 @@ private Q_SLOTS:
         QCOMPARE(copy.paragraphBytes(1), 4);
         QCOMPARE(copy.paragraphBytes(2), 0);
         selection(document, 1, 0).insertText(QStringLiteral("x\ny😀"));
-        QCOMPARE(copy.bytes(), QByteArray("ax\r\ny\x94\x39\xfc\x36" "b\r\n\xb5\xda\xd2\xbb\r\n"));
+        QCOMPARE(copy.bytes(), QByteArray("ax\r\ny\x94\x39\xfc\x36"
+                                          "b\r\n\xb5\xda\xd2\xbb\r\n"));
         QCOMPARE(copy.paragraphBytes(0), 2);
         QCOMPARE(copy.paragraphBytes(1), 6);
         QCOMPARE(copy.paragraphBytes(2), 4);
@@ -139,13 +169,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("announced");
-        QTest::newRow("lines") << "" << "a\nb\n" << QByteArray("a\r\nb\r\n") << 1;
-        QTest::newRow("the same bytes") << "a\nb" << "a\nb" << QByteArray("a\r\nb") << 0;
-        QTest::newRow("Chinese") << "x" << "第一\n章" << QByteArray("\xb5\xda\xd2\xbb\r\n\xd5\xc2") << 1;
+        QTest::newRow("lines") << ""
+                               << "a\nb\n"
+                               << QByteArray("a\r\nb\r\n") << 1;
+        QTest::newRow("the same bytes") << "a\nb"
+                                        << "a\nb" << QByteArray("a\r\nb") << 0;
+        QTest::newRow("Chinese") << "x"
+                                 << "第一\n章" << QByteArray("\xb5\xda\xd2\xbb\r\n\xd5\xc2") << 1;
         QTest::newRow("a lead byte hides a CR")
             << "" << QString(QChar(0xDC81)) + QChar(0xDC0D) + QChar(0xDC0A) + QStringLiteral("x")
             << QByteArray("\x81\r\nx") << 1;
-        QTest::newRow("an empty text") << "x" << "" << QByteArray() << 1;
+        QTest::newRow("an empty text") << "x"
+                                       << "" << QByteArray() << 1;
     }
     void replaceDocumentTakesTheBytes()
     {

@@ -18,7 +18,9 @@ std::vector<qsizetype> toVector(const QList<qsizetype> &list)
 QString differences(const ParagraphLengths &lengths, const std::vector<qsizetype> &expected)
 {
     if (lengths.count() != int(expected.size()))
-        return QStringLiteral("%1 paragraphs, expected %2").arg(lengths.count()).arg(expected.size());
+        return QStringLiteral("%1 paragraphs, expected %2")
+            .arg(lengths.count())
+            .arg(expected.size());
     qsizetype sum = 0;
     for (int i = 0; i <= lengths.count(); ++i) {
         if (lengths.sumBefore(i) != sum)

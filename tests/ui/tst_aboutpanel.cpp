@@ -191,7 +191,8 @@ private Q_SLOTS:
     void linkReportsNothingWhenNothingOpensIt()
     {
         const auto form = m_fixture.open();
-        m_fixture.opener.failure = QStringLiteral("Cannot start xdg-open: No such file or directory");
+        m_fixture.opener.failure =
+            QStringLiteral("Cannot start xdg-open: No such file or directory");
         QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
         QTest::mouseClick(form->bsSkinLinkLabel1, Qt::LeftButton);
         QVERIFY(m_fixture.failures.shown.isEmpty());

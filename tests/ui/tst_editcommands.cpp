@@ -164,9 +164,9 @@ private Q_SLOTS:
         QCOMPARE(form->Memo1->text(), after);
         QCOMPARE(chapterFile(), after);
         QCOMPARE(m_writes->takeWrites().size(), expected.isEmpty() ? 0 : 1);
-        QCOMPARE(m_fixture.failures.shown, expected.isEmpty()
-                                       ? QStringList{QStringLiteral("Text exceeds memo capacity")}
-                                       : QStringList());
+        QCOMPARE(m_fixture.failures.shown,
+                 expected.isEmpty() ? QStringList{QStringLiteral("Text exceeds memo capacity")}
+                                    : QStringList());
     }
 
     // Wherever the caret is and whatever is selected, the text goes to the end.

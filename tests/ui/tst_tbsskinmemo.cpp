@@ -5,9 +5,9 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QMenu>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,17 +49,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("changes");
-        QTest::newRow("typing a character") << "ab" << "type" << 1;
-        QTest::newRow("backspace") << "ab" << "backspace" << 1;
-        QTest::newRow("backspace at the start") << "" << "backspace" << 0;
-        QTest::newRow("clear of an empty editor") << "" << "clear" << 0;
-        QTest::newRow("clear of a text") << "ab" << "clear" << 1;
-        QTest::newRow("formatting") << "ab" << "bold" << 0;
-        QTest::newRow("input-method composition") << "ab" << "preedit" << 0;
-        QTest::newRow("input-method commit") << "ab" << "commit" << 1;
-        QTest::newRow("replacing with the same text") << "ab" << "replace same" << 0;
-        QTest::newRow("replacing with another text") << "ab" << "replace other" << 1;
-        QTest::newRow("undo") << "ab" << "type and undo" << 2;
+        QTest::newRow("typing a character") << "ab"
+                                            << "type" << 1;
+        QTest::newRow("backspace") << "ab"
+                                   << "backspace" << 1;
+        QTest::newRow("backspace at the start") << ""
+                                                << "backspace" << 0;
+        QTest::newRow("clear of an empty editor") << ""
+                                                  << "clear" << 0;
+        QTest::newRow("clear of a text") << "ab"
+                                         << "clear" << 1;
+        QTest::newRow("formatting") << "ab"
+                                    << "bold" << 0;
+        QTest::newRow("input-method composition") << "ab"
+                                                  << "preedit" << 0;
+        QTest::newRow("input-method commit") << "ab"
+                                             << "commit" << 1;
+        QTest::newRow("replacing with the same text") << "ab"
+                                                      << "replace same" << 0;
+        QTest::newRow("replacing with another text") << "ab"
+                                                     << "replace other" << 1;
+        QTest::newRow("undo") << "ab"
+                              << "type and undo" << 2;
     }
     void changeEventOnlyForRealChanges()
     {
@@ -108,8 +119,9 @@ private Q_SLOTS:
         const quint32 seed = QRandomGenerator::global()->generate();
         qInfo("seed %u", seed);
         QRandomGenerator random(seed);
-        const QStringList pieces = {QStringLiteral("a"), QStringLiteral("第一章"), QStringLiteral("\n"),
-                                    QStringLiteral("x\ny"), QStringLiteral("\n\n"), QStringLiteral("😀"),
+        const QStringList pieces = {QStringLiteral("a"),      QStringLiteral("第一章"),
+                                    QStringLiteral("\n"),     QStringLiteral("x\ny"),
+                                    QStringLiteral("\n\n"),   QStringLiteral("😀"),
                                     QStringLiteral("\u2028"), QString()};
         TbsSkinMemo memo;
         memo.replaceText(QByteArray("start\r\n\xb5\xda\r\nend"));
@@ -134,7 +146,8 @@ private Q_SLOTS:
                 break;
             }
             if (memo.text() != CodePage::encode(memo.toPlainText()))
-                QFAIL(qPrintable(QStringLiteral("bytes out of step at step %1, seed %2").arg(step).arg(seed)));
+                QFAIL(qPrintable(
+                    QStringLiteral("bytes out of step at step %1, seed %2").arg(step).arg(seed)));
         }
     }
 
@@ -248,16 +261,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("after");
-        QTest::newRow("a key within the limit") << "key x" << "abc" << "abcx";
-        QTest::newRow("a key past the byte limit") << "key x" << "0123456789\n012345678" << "";
-        QTest::newRow("a key past the paragraph length") << "key x" << "0123456789" << "";
-        QTest::newRow("enter past the paragraph limit") << "enter" << "a\nb\nc" << "";
-        QTest::newRow("enter within the limit") << "enter" << "a\nb" << "a\nb\n";
-        QTest::newRow("backspace at the limit") << "backspace" << "0123456789" << "012345678";
-        QTest::newRow("input method past the limit") << "commit 第一" << "012345678" << "";
-        QTest::newRow("input method within the limit") << "commit 第" << "01234567" << "01234567第";
-        QTest::newRow("paste past the paragraph limit") << "paste x\ny\nz\nw" << "a" << "";
-        QTest::newRow("paste within the limit") << "paste x\ny" << "a" << "ax\ny";
+        QTest::newRow("a key within the limit") << "key x"
+                                                << "abc"
+                                                << "abcx";
+        QTest::newRow("a key past the byte limit") << "key x"
+                                                   << "0123456789\n012345678"
+                                                   << "";
+        QTest::newRow("a key past the paragraph length") << "key x"
+                                                         << "0123456789"
+                                                         << "";
+        QTest::newRow("enter past the paragraph limit") << "enter"
+                                                        << "a\nb\nc"
+                                                        << "";
+        QTest::newRow("enter within the limit") << "enter"
+                                                << "a\nb"
+                                                << "a\nb\n";
+        QTest::newRow("backspace at the limit") << "backspace"
+                                                << "0123456789"
+                                                << "012345678";
+        QTest::newRow("input method past the limit") << "commit 第一"
+                                                     << "012345678"
+                                                     << "";
+        QTest::newRow("input method within the limit") << "commit 第"
+                                                       << "01234567"
+                                                       << "01234567第";
+        QTest::newRow("paste past the paragraph limit") << "paste x\ny\nz\nw"
+                                                        << "a"
+                                                        << "";
+        QTest::newRow("paste within the limit") << "paste x\ny"
+                                                << "a"
+                                                << "ax\ny";
     }
     void capacityRefusesInsertions()
     {

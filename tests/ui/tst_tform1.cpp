@@ -1,10 +1,10 @@
 #include "chapters/chapterfiles.h"
+#include "platform/applicationtitle.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/messageboxfailuredisplay.h"
-#include "platform/applicationtitle.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
 #include "ui/tbsskinmemo.h"
@@ -44,7 +44,8 @@ private Q_SLOTS:
     // A message carries file names, which may hold markup: the box shows it as it stands.
     void failureBoxShowsPlainText()
     {
-        const QString message = QStringLiteral("Cannot open file \"/home/<b>x</b>/novel/01.chr\". Invalid argument");
+        const QString message =
+            QStringLiteral("Cannot open file \"/home/<b>x</b>/novel/01.chr\". Invalid argument");
         const auto box = MessageBoxFailureDisplay::createBox(message);
         QCOMPARE(box->windowTitle(), ApplicationTitle);
         QCOMPARE(box->icon(), QMessageBox::Critical);
@@ -168,7 +169,8 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc\xb5\xda"));
         // And every later save keeps the committed text.
         QTest::keyClicks(form->Memo1, QStringLiteral("d"));
-        QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc\xb5\xda" "d"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc\xb5\xda"
+                                                      "d"));
     }
 
     void failedSwitchIsShownOnce()
@@ -177,7 +179,8 @@ private Q_SLOTS:
         QDir().mkdir(QStringLiteral("novel/03.chr"));
         QTest::mouseClick(form->bsSkinXFormButton2, Qt::LeftButton);
         QCOMPARE(m_fixture.failures.shown.size(), 1);
-        QVERIFY(m_fixture.failures.shown.at(0).endsWith(QLatin1String("/novel/03.chr\". Is a directory")));
+        QVERIFY(m_fixture.failures.shown.at(0).endsWith(
+            QLatin1String("/novel/03.chr\". Is a directory")));
         QCOMPARE(form->chapters().state().CurrentChapter, 1);
         QVERIFY(!form->chapters().state().AutoSaveArmed);
     }
