@@ -7,27 +7,7 @@ APP=$1
 HOLDER=$2
 source "$(dirname "$0")/lib.sh"
 
-hex() { od -An -tx1 -v; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-
-put_clipboard() {
-    printf "$1" | xclip -selection clipboard >/dev/null 2>&1
-    expect_clipboard "$1"
-}
-
-# Waits until the clipboard, read as another program reads it, holds exactly those bytes.
-expect_clipboard() {
-    local expected actual=""
-    expected=$(printf "$1" | hex)
-    for _ in $(seq 1 100); do
-        actual=$(xclip -o -selection clipboard 2>/dev/null | hex || true)
-        [ "$actual" = "$expected" ] && return 0
-        sleep 0.05
-    done
-    echo "expected: $expected" >&2
-    echo "actual:   $actual" >&2
-    fail "the clipboard does not hold what was expected ($2)"
-}
 
 # The clipboard offers plain text in the X11 text forms, and no rich text, HTML or Markdown.
 expect_plain_text_only() {

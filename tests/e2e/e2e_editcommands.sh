@@ -5,28 +5,7 @@
 APP=$1
 source "$(dirname "$0")/lib.sh"
 
-hex() { od -An -tx1 -v; }
 
-# Places the text printf gives for the format on the clipboard, as another program would, and
-# waits until the X server names that program as the owner.
-put_clipboard() {
-    printf "$1" | xclip -selection clipboard >/dev/null 2>&1
-    expect_clipboard "$1"
-}
-
-# Waits until the clipboard, read as another program reads it, holds exactly those bytes.
-expect_clipboard() {
-    local expected actual=""
-    expected=$(printf "$1" | hex)
-    for _ in $(seq 1 100); do
-        actual=$(xclip -o -selection clipboard 2>/dev/null | hex || true)
-        [ "$actual" = "$expected" ] && return 0
-        sleep 0.05
-    done
-    echo "expected: $expected" >&2
-    echo "actual:   $actual" >&2
-    fail "the clipboard does not hold what was expected"
-}
 
 modified() { stat -c %y "$E2E_WORK/novel/01.chr"; }
 

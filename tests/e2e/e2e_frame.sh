@@ -5,25 +5,6 @@
 APP=$1
 source "$(dirname "$0")/lib.sh"
 
-# The window's outer geometry as the X server has it: "x y width height".
-geometry() {
-    xwininfo -id "$WINDOW" | awk '
-        /Absolute upper-left X/ { x = $NF }
-        /Absolute upper-left Y/ { y = $NF }
-        /Width:/ { w = $NF }
-        /Height:/ { h = $NF }
-        END { print x, y, w, h }'
-}
-
-expect_geometry() {
-    local actual=""
-    for _ in $(seq 1 100); do
-        actual=$(geometry)
-        [ "$actual" = "$1" ] && return 0
-        sleep 0.05
-    done
-    fail "$2: the window is at '$actual', expected '$1'"
-}
 
 # Drags the caption bar from a point of the window by dx, dy, in small steps as a hand would.
 drag_caption() {

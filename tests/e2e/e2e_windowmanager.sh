@@ -8,25 +8,6 @@ APP=$1
 export E2E_WM=${E2E_WM:-openbox}
 source "$(dirname "$0")/lib.sh"
 
-geometry() {
-    xwininfo -id "$1" | awk '
-        /Absolute upper-left X/ { x = $NF }
-        /Absolute upper-left Y/ { y = $NF }
-        /Width:/ { w = $NF }
-        /Height:/ { h = $NF }
-        END { print x, y, w, h }'
-}
-
-expect_geometry() {
-    local actual=""
-    for _ in $(seq 1 100); do
-        actual=$(geometry "$WINDOW")
-        [ "$actual" = "$1" ] && return 0
-        sleep 0.05
-    done
-    fail "$2: the window is at '$actual', expected '$1'"
-}
-
 # Whether the manager holds the window maximized, as taskbars and pagers read it.
 expect_maximized() {
     local state=""

@@ -196,3 +196,49 @@ expect_file() {
     echo "actual:   $( [ -f "$path" ] && od -An -c "$path" || echo '<missing>')" >&2
     fail "$1 does not hold what was expected"
 }
+
+# The bytes of standard input as hex, for comparing bytes in messages.
+hex() { od -An -tx1 -v; }
+
+# A window's outer geometry as the X server has it: "x y width height" (default: $WINDOW).
+geometry() {
+    xwininfo -id "${1:-$WINDOW}" | awk '
+        /Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF }
+        /Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+# Waits until $WINDOW has the geometry "x y width height"; $2 names the step in the failure.
+expect_geometry() {
+    local actual=""
+    for _ in $(seq 1 100); do
+        actual=$(geometry)
+        [ "$actual" = "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "$2: the window is at '$actual', expected '$1'"
+}
+
+# Places the text printf gives for the format on the clipboard, as another program would, and
+# waits until the X server names that program as the owner.
+put_clipboard() {
+    printf "$1" | xclip -selection clipboard >/dev/null 2>&1
+    expect_clipboard "$1"
+}
+
+# Waits until the clipboard, read as another program reads it, holds exactly the bytes printf
+# gives for the format; $2, if given, names the step in the failure.
+expect_clipboard() {
+    local expected actual=""
+    expected=$(printf "$1" | hex)
+    for _ in $(seq 1 100); do
+        actual=$(xclip -o -selection clipboard 2>/dev/null | hex || true)
+        [ "$actual" = "$expected" ] && return 0
+        sleep 0.05
+    done
+    echo "expected: $expected" >&2
+    echo "actual:   $actual" >&2
+    fail "the clipboard does not hold what was expected${2:+ ($2)}"
+}
