@@ -26,15 +26,11 @@ failure_box() {
         | head -n 1 || true
 }
 
-modified() { stat -c %y "$E2E_WORK/novel/01.chr"; }
 
 start_xvfb
 start_app
 expect_file novel/01.chr ''
 
-SELECT_ALL="61 204"
-COPY="61 238"
-PASTE="61 273"
 
 click_at 400 200
 xdotool type --delay 30 "abc"

@@ -7,18 +7,11 @@ source "$(dirname "$0")/lib.sh"
 
 
 
-modified() { stat -c %y "$E2E_WORK/novel/01.chr"; }
 
 start_xvfb
 start_app
 expect_file novel/01.chr ''
 
-# Client coordinates of the command buttons (x 24..99): 全选 y 192..217, 复制 226..251,
-# 粘贴 261..286, 关于 296..321.
-SELECT_ALL="61 204"
-COPY="61 238"
-PASTE="61 273"
-ABOUT="61 308"
 
 click_at 400 200
 xdotool type --delay 30 "abc"

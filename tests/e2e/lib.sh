@@ -242,3 +242,13 @@ expect_clipboard() {
     echo "actual:   $actual" >&2
     fail "the clipboard does not hold what was expected${2:+ ($2)}"
 }
+
+# Client coordinates of the command buttons (x 24..99): 全选 y 192..217, 复制 226..251,
+# 粘贴 261..286, 关于 296..321; for click_at.
+SELECT_ALL="61 204"
+COPY="61 238"
+PASTE="61 273"
+ABOUT="61 308"
+
+# The last change of chapter 1's file, to tell whether a step wrote it.
+modified() { stat -c %y "$E2E_WORK/novel/01.chr"; }
