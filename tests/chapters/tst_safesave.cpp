@@ -13,7 +13,7 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <mutex>
+#include <future>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,19 +206,17 @@ private Q_SLOTS:
     // processor) must not pile up descriptors until the process can open no file.
     void descriptorsStayBoundedWhileTheThreadIsHeldUp()
     {
-        std::mutex gate;
-        gate.lock(); // the thread's first sync waits here
-        BackgroundSync sync([&gate](int) {
-            gate.lock();
-            gate.unlock();
-        });
+        // The thread's syncs wait until the gate opens.
+        std::promise<void> openGate;
+        const std::shared_future<void> gate = openGate.get_future().share();
+        BackgroundSync sync([gate](int) { gate.wait(); });
         FlushChapterFiles(); // the program's own saves of earlier tests settle first
         const auto before = openDescriptors();
         const int folder = ::open("novel", O_RDONLY | O_DIRECTORY);
         for (int i = 0; i < 2000; ++i)
             sync.savedFile("novel/01.chr", ::dup(folder), ::dup(folder), ::dup(folder));
         const qsizetype waiting = openDescriptors() - before;
-        gate.unlock();
+        openGate.set_value();
         sync.flush();
         ::close(folder);
         QVERIFY2(waiting < 200, qPrintable(QStringLiteral("%1 descriptors open").arg(waiting)));
