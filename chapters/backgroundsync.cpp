@@ -197,12 +197,8 @@ void BackgroundSync::syncNow(std::vector<Pending> &work)
 void BackgroundSync::prepareSpares(std::vector<SpareWork> &work)
 {
     for (SpareWork &wanted : work) {
-        struct stat saved
-        {
-        };
-        struct stat folder
-        {
-        };
+        struct stat saved = {};
+        struct stat folder = {};
         Spare spare;
         if (::fstat(wanted.fileFd, &saved) == 0 && ::fstat(wanted.folderFd, &folder) == 0)
             spare.fd = ::openat(wanted.folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

@@ -62,9 +62,7 @@ QString chapterFileFullPath(int chapter)
 void EnsureChapterFolder()
 {
     const QByteArray folder = QFile::encodeName(ChapterFolder);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return;
     if (::mkdir(folder.constData(), 0777) != 0)
@@ -73,9 +71,7 @@ void EnsureChapterFolder()
 
 bool ChapterFileExists(int chapter)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return ::stat(encodedPath(chapter).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
@@ -83,9 +79,7 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
 {
     // A pipe would block the open (and the read) for ever and a device may act on being
     // opened: only regular files are opened at all.
-    struct stat entry
-    {
-    };
+    struct stat entry = {};
     if (::stat(encodedPath(chapter).constData(), &entry) == 0 && !S_ISREG(entry.st_mode) &&
         !S_ISDIR(entry.st_mode))
         throw openFailure(chapter, EINVAL);
@@ -96,9 +90,7 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
     // Others may read along, but a writer holding the file fails the load.
     if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0)
         throw openFailure(chapter, errno);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat(file.get(), &info) != 0)
         throw openFailure(chapter, errno);
     if (S_ISDIR(info.st_mode))

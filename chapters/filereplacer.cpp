@@ -55,9 +55,7 @@ int writeAllAt(int fd, const char *data, qsizetype size, off_t offset)
 struct Target
 {
     FileDescriptor fd;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     bool exists = false;
     bool isLink = false;
 };
@@ -68,9 +66,7 @@ Target openAndLock(const QByteArray &path)
     // version over the file between our open and our lock.
     for (int round = 0; round < 8; ++round) {
         Target target;
-        struct stat entry
-        {
-        };
+        struct stat entry = {};
         const bool listed = ::lstat(path.constData(), &entry) == 0;
         target.isLink = listed && S_ISLNK(entry.st_mode);
         if (target.isLink && ::stat(path.constData(), &entry) != 0)
@@ -84,9 +80,7 @@ Target openAndLock(const QByteArray &path)
         if (target.fd.get() < 0) {
             if (errno != ENOENT)
                 failOpen(errno);
-            struct stat link
-            {
-            };
+            struct stat link = {};
             if (::lstat(path.constData(), &link) != 0)
                 return target; // absent: nothing to lock, nothing to keep
             // A link to a file that does not exist yet: create that file, the link stays.
@@ -103,9 +97,7 @@ Target openAndLock(const QByteArray &path)
             failOpen(EINVAL);
         if (::flock(target.fd.get(), LOCK_EX | LOCK_NB) != 0)
             failOpen(errno);
-        struct stat now
-        {
-        };
+        struct stat now = {};
         if (::stat(path.constData(), &now) == 0 && now.st_dev == target.info.st_dev &&
             now.st_ino == target.info.st_ino) {
             target.exists = true;
@@ -155,9 +147,7 @@ void removeLeftovers(int folderFd, const QByteArray &prefix)
             at += entry->d_reclen;
             if (::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0)
                 continue;
-            struct stat info
-            {
-            };
+            struct stat info = {};
             if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
                 ::unlinkat(folderFd, entry->d_name, 0);
@@ -243,11 +233,36 @@ qsizetype samePrefixLength(QByteArrayView held, QByteArrayView text)
 // else has changed it.
 void noteFolder(BackgroundSync &sync, const std::string &key, int folderFd)
 {
-    struct stat after
-    {
-    };
+    struct stat after = {};
     if (::fstat(folderFd, &after) == 0)
         sync.noteFolder(key, after);
+}
+
+// Puts the finished new version, written through `written` under `name` in the folder, in the
+// target's place: closes it (some file systems report a failed write only then), renames it over
+// the target and hands the rest to the finishing thread. The new version is removed again when
+// any step fails, so the target keeps its previous content.
+void publish(int folderFd, const QByteArray &name, FileDescriptor &written, const Place &place,
+             Target &target, BackgroundSync &sync, const std::string &key)
+{
+    // The sync gets a read-only descriptor of its own, so the write is over when this one closes.
+    FileDescriptor forSync(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (::close(written.release()) != 0) {
+        const int error = errno;
+        ::unlinkat(folderFd, name.constData(), 0);
+        failWrite(error);
+    }
+    if (::renameat(folderFd, name.constData(), folderFd, place.name.constData()) != 0) {
+        const int error = errno;
+        ::unlinkat(folderFd, name.constData(), 0);
+        failOpen(error);
+    }
+    // The replaced version is closed off the typing path; its lock must go now, as a lock of
+    // our own would fail the next save of a file written in place.
+    if (target.fd.get() >= 0)
+        ::flock(target.fd.get(), LOCK_UN);
+    noteFolder(sync, key, folderFd);
+    sync.savedFile(key, forSync.release(), ::dup(folderFd), target.fd.release());
 }
 
 // Writes the new version into the spare made ready after the last save, names it and renames
@@ -289,20 +304,7 @@ bool replaceThroughSpare(int folderFd, const struct stat &folderInfo, const Plac
     }
     if (!linked)
         return false;
-    FileDescriptor forSync(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (::close(spare.release()) != 0) {
-        const int error = errno;
-        ::unlinkat(folderFd, name.constData(), 0);
-        failWrite(error);
-    }
-    if (::renameat(folderFd, name.constData(), folderFd, place.name.constData()) != 0) {
-        const int error = errno;
-        ::unlinkat(folderFd, name.constData(), 0);
-        failOpen(error);
-    }
-    ::flock(target.fd.get(), LOCK_UN);
-    noteFolder(sync, key, folderFd);
-    sync.savedFile(key, forSync.release(), ::dup(folderFd), target.fd.release());
+    publish(folderFd, name, spare, place, target, sync, key);
     return true;
 }
 
@@ -331,9 +333,7 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
             failOpen(errno);
         const QByteArray prefix = replacementPrefix(place.name);
         const std::string key = path.toStdString();
-        struct stat folderInfo
-        {
-        };
+        struct stat folderInfo = {};
         if (::fstat(folder.get(), &folderInfo) != 0)
             failOpen(errno);
         if (sync.mayHoldLeftovers(key, folderInfo))
@@ -360,32 +360,13 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
             } else {
                 // The umask may take the owner's write bit away; a chapter the program could
                 // not write again would be refused as read-only on the next change.
-                struct stat info
-                {
-                };
+                struct stat info = {};
                 if (::fstat(fresh.get(), &info) == 0 && (info.st_mode & S_IWUSR) == 0)
                     ::fchmod(fresh.get(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR);
             }
             if (const int error = writeAllAt(fresh.get(), bytes.data(), bytes.size(), 0))
                 discard(error);
-            // Some file systems report a failed write only when the file is closed. The sync
-            // gets a read-only descriptor of its own, so the write is over when this one closes.
-            FileDescriptor forSync(::openat(folder.get(), temporaryName.constData(),
-                                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-            if (::close(fresh.release()) != 0)
-                discard(errno);
-            if (::renameat(folder.get(), temporaryName.constData(), folder.get(),
-                           place.name.constData()) != 0) {
-                const int error = errno;
-                ::unlinkat(folder.get(), temporaryName.constData(), 0);
-                failOpen(error);
-            }
-            // The replaced version is closed off the typing path; its lock must go now, as a
-            // lock of our own would fail the next save of a file written in place.
-            if (target.exists)
-                ::flock(target.fd.get(), LOCK_UN);
-            noteFolder(sync, key, folder.get());
-            sync.savedFile(key, forSync.release(), folder.release(), target.fd.release());
+            publish(folder.get(), temporaryName, fresh, place, target, sync, key);
             return;
         }
         // A folder that lets us write its files but not create new ones: write in place.
@@ -397,9 +378,7 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
     FileDescriptor writing(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (writing.get() < 0)
         failOpen(errno);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat(writing.get(), &info) != 0 || info.st_dev != target.info.st_dev ||
         info.st_ino != target.info.st_ino)
         failOpen(EAGAIN); // replaced by another program since it was locked

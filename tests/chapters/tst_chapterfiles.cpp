@@ -239,9 +239,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(::symlink("/dev/null", path) == 0);
         }
-        struct stat before
-        {
-        };
+        struct stat before = {};
         QVERIFY(::stat(path, &before) == 0);
 
         QVERIFY(ChapterFileExists(2));
@@ -253,9 +251,7 @@ private Q_SLOTS:
         QCOMPARE(messageOf([&] { SaveChapterFile(2, memo); }),
                  QStringLiteral("Cannot create file \"%1\". Invalid argument").arg(fullPath(2)));
 
-        struct stat after
-        {
-        };
+        struct stat after = {};
         QVERIFY(::stat(path, &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode, before.st_mode);

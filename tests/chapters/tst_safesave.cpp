@@ -30,9 +30,7 @@ QStringList folderEntries(const QString &folder)
 
 struct stat statOf(const char *path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::lstat(path, &info) != 0)
         qFatal("cannot stat %s", path);
     return info;
