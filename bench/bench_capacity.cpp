@@ -2,6 +2,7 @@
 // editor at its window size, and prints how long each load took and how much memory the
 // process needed for it. The capacity is chosen so that every line stays within 2 s and 1 GB.
 #include "bench/benchenvironment.h"
+#include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
 #include "chapters/textcapacity.h"
@@ -82,7 +83,8 @@ int main(int argc, char *argv[])
         TbsSkinMemo memo;
         memo.resize(722, 449);
         memo.show();
-        ChapterSwitcher chapters(memo);
+        BackgroundSync sync;
+        ChapterSwitcher chapters(memo, sync);
         QCoreApplication::processEvents();
         resetPeak();
         QElapsedTimer timer;

@@ -2,6 +2,7 @@
 // every change, against a raw write of the same bytes (keystrokes at a writer's pace); and the load
 // of a chapter against a bare setPlainText of its text. Prints one line per chapter size.
 #include "bench/benchenvironment.h"
+#include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
 #include "platform/memorytuning.h"
@@ -108,7 +109,8 @@ int main(int argc, char *argv[])
         TbsSkinMemo memo;
         memo.resize(722, 449);
         memo.show();
-        ChapterSwitcher chapters(memo);
+        BackgroundSync sync;
+        ChapterSwitcher chapters(memo, sync);
         bool armed = true;
         QObject::connect(&memo, &TbsSkinMemo::changed, [&] {
             if (armed)
@@ -139,7 +141,7 @@ int main(int argc, char *argv[])
             // At a writer's pace the work a save leaves for later (durability, the spare file
             // for the next save) is done before the next keystroke: a writer types a few keys
             // a second, that work takes milliseconds.
-            FlushChapterFiles();
+            sync.flush();
             armed = false;
             withoutSave.push_back(millisecondsOf([&] { typeOneCharacter(memo); }));
             const QByteArray bytes = memo.text();

@@ -23,28 +23,26 @@ QByteArray encodedPath(int chapter)
     return QFile::encodeName(chapterFilePath(chapter));
 }
 
+// A message naming the chapter's file and the system's text for the error.
+Failure failureWithPath(const char *format, int chapter, int errorNumber)
+{
+    return Failure(QString::fromLatin1(format).arg(chapterFileFullPath(chapter),
+                                                   systemErrorText(errorNumber)));
+}
+
 Failure openFailure(int chapter, int errorNumber)
 {
-    return Failure(QStringLiteral("Cannot open file \"%1\". %2")
-                       .arg(chapterFileFullPath(chapter), systemErrorText(errorNumber)));
+    return failureWithPath("Cannot open file \"%1\". %2", chapter, errorNumber);
 }
 
 Failure createFailure(int chapter, int errorNumber)
 {
-    return Failure(QStringLiteral("Cannot create file \"%1\". %2")
-                       .arg(chapterFileFullPath(chapter), systemErrorText(errorNumber)));
+    return failureWithPath("Cannot create file \"%1\". %2", chapter, errorNumber);
 }
 
 Failure writeFailure()
 {
     return Failure(QStringLiteral("Stream write error"));
-}
-
-// Finishes the saves of this process: durability and the closing of replaced versions.
-BackgroundSync &chapterSync()
-{
-    static BackgroundSync sync;
-    return sync;
 }
 
 } // namespace
@@ -125,21 +123,26 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
     memo.replaceText(text);
 }
 
-void SaveChapterFile(int chapter, const ChapterEditor &memo)
+void SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync)
 {
+    const QByteArray path = encodedPath(chapter);
+    if (const int error = sync.takeFailure(path.toStdString()))
+        throw failureWithPath("Cannot write file \"%1\" to the disk. %2", chapter, error);
     const QByteArray text = memo.text();
     try {
-        replaceFileContents(encodedPath(chapter), text, chapterSync());
+        replaceFileContents(path, text, sync);
     } catch (const FileReplaceError &error) {
         // The writer hears of a failed write as such, of anything before it as a file that
         // could not be created.
-        if (error.stage == FileReplaceError::Write)
+        switch (error.stage) {
+        case FileReplaceError::Write:
             throw writeFailure();
+        case FileReplaceError::Restore:
+            throw failureWithPath("Cannot restore file \"%1\" after a failed write. %2", chapter,
+                                  error.errorNumber);
+        case FileReplaceError::Open:
+            break;
+        }
         throw createFailure(chapter, error.errorNumber);
     }
-}
-
-void FlushChapterFiles()
-{
-    chapterSync().flush();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class BackgroundSync;
 class ChapterEditor;
 
 /** The folder holding the chapter files, relative to the current directory. */
@@ -33,19 +34,13 @@ bool ChapterFileExists(int chapter);
 void LoadChapterFile(int chapter, ChapterEditor &memo);
 
 /**
- * Writes the editor's whole text into the chapter's file, creating it when missing, so that
- * the file holds either its previous text or the new one at every instant, also after a kill.
- * The file stays the same file to the writer (permission bits, owner, a symbolic link, a
- * second hard link). Holds an exclusive lock while writing, so a file locked by another
- * program fails the save. A read-only file (no write permission bit) is never written, whoever
- * runs the program; neither is a pipe, device or socket. When the write fails (disk full,
- * quota, file-size limit) the file keeps its previous content. The text reaches the disk
- * itself within about a second, off the typing path (FlushChapterFiles waits for it).
- * Throws Failure "Cannot create file "<path>". <reason>" or "Stream write error".
- * The process must ignore SIGXFSZ so that a file-size limit fails the write instead of
- * ending the program.
+ * Writes the editor's whole text into the chapter's file, creating it when missing (see
+ * replaceFileContents: the file holds its previous text or the new one at every instant, and
+ * stays the same file to the writer). The written file is handed to sync to reach the disk.
+ * When sync could not make an earlier save of this chapter durable, that is reported instead
+ * and nothing is written: the next save writes the text anew.
+ * Throws Failure "Cannot create file "<path>". <reason>", "Stream write error", "Cannot restore
+ * file "<path>" after a failed write. <reason>" or "Cannot write file "<path>" to the disk.
+ * <reason>".
  */
-void SaveChapterFile(int chapter, const ChapterEditor &memo);
-
-/** Returns once every chapter saved so far is on the disk itself. */
-void FlushChapterFiles();
+void SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync);

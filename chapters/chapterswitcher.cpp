@@ -3,7 +3,10 @@
 #include "chapters/chaptereditor.h"
 #include "chapters/chapterfiles.h"
 
-ChapterSwitcher::ChapterSwitcher(ChapterEditor &memo) : m_memo(memo) {}
+ChapterSwitcher::ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync)
+    : m_memo(memo), m_sync(sync)
+{
+}
 
 void ChapterSwitcher::OpenFirstChapter()
 {
@@ -11,7 +14,7 @@ void ChapterSwitcher::OpenFirstChapter()
     if (ChapterFileExists(1))
         LoadChapterFile(1, m_memo);
     else
-        SaveChapterFile(1, m_memo);
+        SaveChapterFile(1, m_memo, m_sync);
     m_state.CurrentChapter = 1;
     m_state.AutoSaveArmed = true;
 }
@@ -25,7 +28,7 @@ void ChapterSwitcher::SwitchToChapter(int chapter)
         LoadChapterFile(chapter, m_memo);
     } else {
         m_memo.clear();
-        SaveChapterFile(chapter, m_memo);
+        SaveChapterFile(chapter, m_memo, m_sync);
     }
     m_state.CurrentChapter = chapter;
     m_state.AutoSaveArmed = true;
@@ -36,5 +39,5 @@ void ChapterSwitcher::Memo1Change()
     if (!m_state.AutoSaveArmed)
         return;
     if (m_state.CurrentChapter >= 1 && m_state.CurrentChapter <= 4)
-        SaveChapterFile(m_state.CurrentChapter, m_memo);
+        SaveChapterFile(m_state.CurrentChapter, m_memo, m_sync);
 }

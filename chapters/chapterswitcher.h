@@ -2,6 +2,7 @@
 
 #include "chapters/chapterstate.h"
 
+class BackgroundSync;
 class ChapterEditor;
 
 /**
@@ -13,7 +14,8 @@ class ChapterEditor;
 class ChapterSwitcher
 {
 public:
-    explicit ChapterSwitcher(ChapterEditor &memo);
+    /** Saves go through sync, which makes them durable; it must outlive this object. */
+    ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync);
 
     const ChapterState &state() const { return m_state; }
 
@@ -28,5 +30,6 @@ public:
 
 private:
     ChapterEditor &m_memo;
+    BackgroundSync &m_sync;
     ChapterState m_state;
 };

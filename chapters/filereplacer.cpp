@@ -13,18 +13,23 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
-[[noreturn]] void failOpen(int errorNumber)
+constexpr int RandomLetters = 8;
+const char NameLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+const char AccessAcl[] = "system.posix_acl_access";
+
+[[noreturn]] void fail(FileReplaceError::Stage stage, int errorNumber)
 {
-    throw FileReplaceError{FileReplaceError::Open, errorNumber};
+    throw FileReplaceError{stage, errorNumber};
 }
 
-[[noreturn]] void failWrite(int errorNumber)
+[[noreturn]] void failOpen(int errorNumber)
 {
-    throw FileReplaceError{FileReplaceError::Write, errorNumber};
+    fail(FileReplaceError::Open, errorNumber);
 }
 
 bool isSpecial(mode_t mode)
@@ -32,8 +37,16 @@ bool isSpecial(mode_t mode)
     return !S_ISREG(mode) && !S_ISDIR(mode);
 }
 
-// Writes all of the bytes at the offset; the errno of the failure otherwise (ENOSPC for a
-// write the system cut short without saying why).
+// The answers of a file system that keeps no Unix owners, modes or attributes (FAT, exFAT,
+// NTFS through FUSE, some network shares).
+bool notSupported(int errorNumber)
+{
+    return errorNumber == ENOSYS || errorNumber == EOPNOTSUPP || errorNumber == ENOTSUP ||
+           errorNumber == EPERM;
+}
+
+// Writes all of the bytes at the offset; 0, or the errno of the failure (ENOSPC for a write
+// the system cut short without saying why).
 int writeAllAt(int fd, const char *data, qsizetype size, off_t offset)
 {
     while (size > 0) {
@@ -51,14 +64,33 @@ int writeAllAt(int fd, const char *data, qsizetype size, off_t offset)
     return 0;
 }
 
-// The file to replace, opened and locked, or absent.
+// The file to replace, opened and locked, or absent; and where its name lies.
 struct Target
 {
     FileDescriptor fd;
     struct stat info = {};
     bool exists = false;
-    bool isLink = false;
+    QByteArray place; // the path whose entry is replaced: a link's file, not the link
 };
+
+// Where a symbolic link leads, followed through further links to an entry that is not one
+// (or does not exist). ELOOP when the chain does not end.
+QByteArray followLinks(QByteArray path)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat entry = {};
+        if (::lstat(path.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+            return path;
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer);
+        if (length < 0)
+            failOpen(errno);
+        const QByteArray link(buffer, length);
+        const qsizetype slash = path.lastIndexOf('/');
+        path = link.startsWith('/') || slash < 0 ? link : path.left(slash + 1) + link;
+    }
+    failOpen(ELOOP);
+}
 
 Target openAndLock(const QByteArray &path)
 {
@@ -67,27 +99,16 @@ Target openAndLock(const QByteArray &path)
     for (int round = 0; round < 8; ++round) {
         Target target;
         struct stat entry = {};
-        const bool listed = ::lstat(path.constData(), &entry) == 0;
-        target.isLink = listed && S_ISLNK(entry.st_mode);
-        if (target.isLink && ::stat(path.constData(), &entry) != 0)
-            entry.st_mode = S_IFREG; // a link to nothing yet: its file is created below
-        // A pipe would block the open and a device may act on it: neither is opened at all.
-        if (listed && isSpecial(entry.st_mode))
-            failOpen(EINVAL);
-        // Read-only: the lock and the checks need no more, and a replaced version then closes
-        // without looking like a write of the chapter to those who watch the folder.
+        if (::stat(path.constData(), &entry) == 0 && isSpecial(entry.st_mode))
+            failOpen(EINVAL); // a pipe would block the open and a device may act on it
+        // Read-only: the lock and the checks need no more.
         target.fd.reset(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (target.fd.get() < 0) {
             if (errno != ENOENT)
                 failOpen(errno);
-            struct stat link = {};
-            if (::lstat(path.constData(), &link) != 0)
-                return target; // absent: nothing to lock, nothing to keep
-            // A link to a file that does not exist yet: create that file, the link stays.
-            target.fd.reset(
-                ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-            if (target.fd.get() < 0)
-                failOpen(errno);
+            // Absent, or a link to a file that does not exist yet: that file is created.
+            target.place = followLinks(path);
+            return target;
         }
         if (::fstat(target.fd.get(), &target.info) != 0)
             failOpen(errno);
@@ -101,42 +122,29 @@ Target openAndLock(const QByteArray &path)
         if (::stat(path.constData(), &now) == 0 && now.st_dev == target.info.st_dev &&
             now.st_ino == target.info.st_ino) {
             target.exists = true;
+            char resolved[PATH_MAX];
+            target.place = ::realpath(path.constData(), resolved) ? QByteArray(resolved) : path;
             return target;
         }
     }
     failOpen(EAGAIN);
 }
 
-// The folder and name that the replacement works in: those of the file a link points to.
-struct Place
+// The folder and the name within it.
+std::pair<QByteArray, QByteArray> splitPath(const QByteArray &path)
 {
-    QByteArray folder;
-    QByteArray name;
-};
-
-Place placeOf(const QByteArray &path, const Target &target)
-{
-    QByteArray resolved = path;
-    if (target.exists && target.isLink) {
-        char buffer[PATH_MAX];
-        if (::realpath(path.constData(), buffer))
-            resolved = QByteArray(buffer);
-    }
-    const qsizetype slash = resolved.lastIndexOf('/');
+    const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
-        return {QByteArray("."), resolved};
-    return {slash == 0 ? QByteArray("/") : resolved.left(slash), resolved.mid(slash + 1)};
+        return {QByteArray("."), path};
+    return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
 }
 
-// Removes what a replacement of the same file that was killed midway left behind. Only
-// regular files of our own are touched; the lock on the target means no live save of it
-// by this program is using them.
-void removeLeftovers(int folderFd, const QByteArray &prefix)
+// Removes what replacements of the same file that were killed midway left behind: regular
+// files of our own under the exact names we make, nothing else. The lock on the target means no
+// live save of it by this program is using them. A folder that cannot be read is looked at again
+// by the next save.
+void removeLeftovers(int folderFd, const QByteArray &base)
 {
-    // Read straight from the folder's descriptor: a save is made of few system calls, and a
-    // directory stream would add five of its own.
-    if (::lseek(folderFd, 0, SEEK_SET) != 0)
-        return;
     alignas(dirent64) char buffer[8192];
     for (;;) {
         const ssize_t got = ::getdents64(folderFd, buffer, sizeof buffer);
@@ -145,7 +153,7 @@ void removeLeftovers(int folderFd, const QByteArray &prefix)
         for (ssize_t at = 0; at < got;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
             at += entry->d_reclen;
-            if (::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0)
+            if (!isReplacementName(QByteArray(entry->d_name), base))
                 continue;
             struct stat info = {};
             if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -158,25 +166,23 @@ void removeLeftovers(int folderFd, const QByteArray &prefix)
 // A name nobody can guess: the prefix and eight random letters or digits.
 QByteArray freshName(const QByteArray &prefix)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr quint64 base = sizeof letters - 1;
+    constexpr quint64 base = sizeof NameLetters - 1;
     // One draw from the system's generator (one system call) gives all eight.
     quint64 random = QRandomGenerator::system()->generate64();
     QByteArray name = prefix;
-    for (int i = 0; i < 8; ++i, random /= base)
-        name.append(letters[random % base]);
+    for (int i = 0; i < RandomLetters; ++i, random /= base)
+        name.append(NameLetters[random % base]);
     return name;
 }
 
-// A fresh file in the folder, created exclusively (an existing name or link is never
-// opened or followed) and with no more permission than mode from the start.
+// A fresh file in the folder, created exclusively (an existing name or link is never opened
+// or followed) and with no more permission than mode from the start.
 FileDescriptor createFresh(int folderFd, const QByteArray &prefix, mode_t mode, QByteArray &name)
 {
     for (int round = 0; round < 16; ++round) {
         name = freshName(prefix);
         FileDescriptor fd(::openat(folderFd, name.constData(),
-                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                   mode & 0777));
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd.get() >= 0 || errno != EEXIST)
             return fd;
     }
@@ -184,28 +190,94 @@ FileDescriptor createFresh(int folderFd, const QByteArray &prefix, mode_t mode, 
     return FileDescriptor();
 }
 
-// The old content stays until the new one fits: the tail beyond the old end is written
-// first, as it is the only part that needs new space or can meet the file-size limit.
-void writeInPlace(int fd, QByteArrayView bytes, off_t oldSize)
+// The names of a file's extended attributes (ACLs included), one after another, each ended by
+// a zero byte; empty where there are none or the file system keeps none.
+QByteArray attributeNames(int fd)
 {
-    const qsizetype newSize = bytes.size();
-    if (newSize > oldSize) {
-        if (const int error =
-                writeAllAt(fd, bytes.data() + oldSize, newSize - qsizetype(oldSize), oldSize)) {
-            // The write error is what the writer needs to hear of; a failed cut-back can only
-            // leave the old text followed by part of the new one.
-            const int cutBack = ::ftruncate(fd, oldSize);
-            Q_UNUSED(cutBack);
-            failWrite(error);
-        }
-        if (const int error = writeAllAt(fd, bytes.data(), qsizetype(oldSize), 0))
-            failWrite(error);
-    } else {
-        if (const int error = writeAllAt(fd, bytes.data(), newSize, 0))
-            failWrite(error);
-        if (newSize < oldSize && ::ftruncate(fd, off_t(newSize)) != 0)
-            failWrite(errno);
+    for (int round = 0; round < 4; ++round) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size <= 0)
+            return QByteArray();
+        QByteArray names(size, Qt::Uninitialized);
+        const ssize_t got = ::flistxattr(fd, names.data(), size_t(size));
+        if (got >= 0)
+            return names.left(got);
+        if (errno != ERANGE)
+            return QByteArray();
     }
+    return QByteArray();
+}
+
+bool hasName(const QByteArray &names, const char *name)
+{
+    for (qsizetype at = 0; at < names.size();) {
+        const char *current = names.constData() + at;
+        if (std::strcmp(current, name) == 0)
+            return true;
+        at += qsizetype(std::strlen(current)) + 1;
+    }
+    return false;
+}
+
+// Gives the fresh file the target's extended attributes and ACL; 0, or the errno of what
+// could not be given. An ACL that the folder's default ACL gave the fresh file and the target
+// lacks is taken away again: it may let others write.
+int copyAttributes(int from, int to)
+{
+    const QByteArray names = attributeNames(from);
+    for (qsizetype at = 0; at < names.size();) {
+        const char *name = names.constData() + at;
+        at += qsizetype(std::strlen(name)) + 1;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0)
+            return errno;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t got = ::fgetxattr(from, name, value.data(), size_t(size));
+        if (got < 0)
+            return errno;
+        if (::fsetxattr(to, name, value.constData(), size_t(got), 0) != 0)
+            return errno;
+    }
+    if (!hasName(names, AccessAcl) && hasName(attributeNames(to), AccessAcl) &&
+        ::fremovexattr(to, AccessAcl) != 0)
+        return errno;
+    return 0;
+}
+
+// Makes the fresh file the target to its writer: owner and group, mode, ACL and attributes,
+// each only where it changes something. False when it cannot be made so; then the target
+// must be written in place.
+bool takeIdentity(int fresh, const Target &target)
+{
+    const struct stat &wanted = target.info;
+    struct stat has = {};
+    if (::fstat(fresh, &has) != 0)
+        return false;
+    if ((has.st_uid != wanted.st_uid || has.st_gid != wanted.st_gid) &&
+        ::fchown(fresh, wanted.st_uid, wanted.st_gid) != 0)
+        return false;
+    const mode_t mode = wanted.st_mode & 07777;
+    // Owner first: a change of owner takes the set-id bits away again.
+    if ((has.st_mode & 07777) != mode && ::fchmod(fresh, mode) != 0) {
+        // A file system that keeps no modes may answer so; it must not leave others more.
+        if (!notSupported(errno) || (has.st_mode & ~mode & 07777) != 0)
+            return false;
+    }
+    // The ACL comes last: setting it sets the group bits of the mode from its mask, as the
+    // target's are.
+    return copyAttributes(target.fd.get(), fresh) == 0;
+}
+
+// A new file is created with the umask's bits; the owner must be able to write it again.
+int makeOwnerWritable(int fresh)
+{
+    struct stat has = {};
+    if (::fstat(fresh, &has) != 0)
+        return errno;
+    const mode_t owner = S_IRUSR | S_IWUSR;
+    if ((has.st_mode & owner) == owner || ::fchmod(fresh, (has.st_mode & 07777) | owner) == 0)
+        return 0;
+    return notSupported(errno) ? 0 : errno;
 }
 
 bool mayGiveOwner(const struct stat &info)
@@ -213,99 +285,113 @@ bool mayGiveOwner(const struct stat &info)
     return ::geteuid() == 0 || (info.st_uid == ::geteuid() && info.st_gid == ::getegid());
 }
 
-// How many leading bytes the two texts share, in whole chunks: the chunk that differs is
-// written again from its start.
-qsizetype samePrefixLength(QByteArrayView held, QByteArrayView text)
+// Replaces the target through a fresh file renamed over it. False, with nothing changed, where
+// the target has to be written in place instead.
+bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
+                     const std::string &key)
 {
-    const qsizetype length = qMin(held.size(), text.size());
-    constexpr qsizetype chunk = qsizetype(64) * 1024;
-    qsizetype same = 0;
-    while (same < length) {
-        const qsizetype step = qMin(chunk, length - same);
-        if (std::memcmp(held.data() + same, text.data() + same, size_t(step)) != 0)
-            break;
-        same += step;
-    }
-    return same;
-}
+    const auto [folderPath, name] = splitPath(target.place);
+    FileDescriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        failOpen(errno);
+    removeLeftovers(folder.get(), name);
 
-// The folder as this save leaves it: later saves skip looking for leftovers while nobody
-// else has changed it.
-void noteFolder(BackgroundSync &sync, const std::string &key, int folderFd)
-{
-    struct stat after = {};
-    if (::fstat(folderFd, &after) == 0)
-        sync.noteFolder(key, after);
-}
-
-// Puts the finished new version, written through `written` under `name` in the folder, in the
-// target's place: closes it (some file systems report a failed write only then), renames it over
-// the target and hands the rest to the finishing thread. The new version is removed again when
-// any step fails, so the target keeps its previous content.
-void publish(int folderFd, const QByteArray &name, FileDescriptor &written, const Place &place,
-             Target &target, BackgroundSync &sync, const std::string &key)
-{
-    // The sync gets a read-only descriptor of its own, so the write is over when this one closes.
-    FileDescriptor forSync(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (::close(written.release()) != 0) {
-        const int error = errno;
-        ::unlinkat(folderFd, name.constData(), 0);
-        failWrite(error);
+    QByteArray temporary;
+    const mode_t mode = target.exists ? target.info.st_mode & 0777 : 0666;
+    FileDescriptor fresh = createFresh(folder.get(), replacementPrefix(name), mode, temporary);
+    if (fresh.get() < 0) {
+        // A folder that lets us write its files but not create new ones.
+        if (target.exists && (errno == EACCES || errno == EPERM))
+            return false;
+        failOpen(errno);
     }
-    if (::renameat(folderFd, name.constData(), folderFd, place.name.constData()) != 0) {
-        const int error = errno;
-        ::unlinkat(folderFd, name.constData(), 0);
-        failOpen(error);
-    }
-    // The replaced version is closed off the typing path; its lock must go now, as a lock of
-    // our own would fail the next save of a file written in place.
-    if (target.fd.get() >= 0)
-        ::flock(target.fd.get(), LOCK_UN);
-    noteFolder(sync, key, folderFd);
-    sync.savedFile(key, forSync.release(), ::dup(folderFd), target.fd.release());
-}
+    const auto discard = [&] { ::unlinkat(folder.get(), temporary.constData(), 0); };
+    const auto discardAndFail = [&](FileReplaceError::Stage stage, int error) {
+        discard();
+        fail(stage, error);
+    };
 
-// Writes the new version into the spare made ready after the last save, names it and renames
-// it over the target; false, with nothing changed, when no spare is ready or it cannot be used.
-bool replaceThroughSpare(int folderFd, const struct stat &folderInfo, const Place &place,
-                         const QByteArray &prefix, Target &target, QByteArrayView bytes,
-                         BackgroundSync &sync, const std::string &key)
-{
-    BackgroundSync::Spare made = sync.takeSpare(key, folderInfo.st_dev, folderInfo.st_ino);
-    FileDescriptor spare(made.fd);
-    if (spare.get() < 0)
+    if (target.exists && !takeIdentity(fresh.get(), target)) {
+        discard();
         return false;
-    const struct stat &info = target.info;
-    if ((made.owner != info.st_uid || made.group != info.st_gid) &&
-        ::fchown(spare.get(), info.st_uid, info.st_gid) != 0)
-        return false;
-    if (made.mode != (info.st_mode & 07777) && ::fchmod(spare.get(), info.st_mode & 07777) != 0)
-        return false;
-    // The spare is nameless until it is complete: a kill before the link leaves nothing.
-    // It holds the last saved text, so only what follows the first change is written: a
-    // keystroke near the end of a long chapter dirties a page, not the whole file.
-    const qsizetype same =
-        made.size == made.content.size() ? samePrefixLength(made.content, bytes) : 0;
-    if (const int error = writeAllAt(spare.get(), bytes.data() + same, bytes.size() - same, same))
-        failWrite(error);
-    if (made.size > bytes.size() && ::ftruncate(spare.get(), off_t(bytes.size())) != 0)
-        failWrite(errno);
-
-    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(spare.get());
-    QByteArray name;
-    bool linked = false;
-    for (int round = 0; round < 16 && !linked; ++round) {
-        name = freshName(prefix);
-        // A link never replaces an existing name, so nothing planted there is followed.
-        linked = ::linkat(AT_FDCWD, procPath.constData(), folderFd, name.constData(),
-                          AT_SYMLINK_FOLLOW) == 0;
-        if (!linked && errno != EEXIST)
-            return false; // no /proc, or a file system that cannot: make a new file instead
     }
-    if (!linked)
-        return false;
-    publish(folderFd, name, spare, place, target, sync, key);
+    if (!target.exists) {
+        if (const int error = makeOwnerWritable(fresh.get()))
+            discardAndFail(FileReplaceError::Open, error);
+    }
+    if (const int error = writeAllAt(fresh.get(), bytes.data(), bytes.size(), 0))
+        discardAndFail(FileReplaceError::Write, error);
+    // The sync needs a descriptor of its own: this one is closed now, as some file systems
+    // report a failed write only on close, and that must be heard before the rename.
+    FileDescriptor forSync(::dup(fresh.get()));
+    if (forSync.get() < 0)
+        discardAndFail(FileReplaceError::Open, errno);
+    if (::close(fresh.release()) != 0)
+        discardAndFail(FileReplaceError::Write, errno);
+    if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
+        discardAndFail(FileReplaceError::Open, errno);
+    sync.savedFile(key, forSync.release(), folder.release(), target.fd.release());
     return true;
+}
+
+// The file's bytes as they are, to be put back if writing in place fails.
+QByteArray readAll(int fd, off_t size)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failOpen(errno);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// Puts the previous bytes back after a failed write in place.
+[[noreturn]] void restoreAndFail(int fd, const QByteArray &previous, int error)
+{
+    const int restoreError = writeAllAt(fd, previous.constData(), previous.size(), 0);
+    if (restoreError != 0)
+        fail(FileReplaceError::Restore, restoreError);
+    if (::ftruncate(fd, off_t(previous.size())) != 0)
+        fail(FileReplaceError::Restore, errno);
+    fail(FileReplaceError::Write, error);
+}
+
+// Writes the file itself. The tail beyond the old end goes first: it is the only part that
+// needs new space or can meet the file-size limit, so most failures happen before a byte of
+// the old text changed.
+void writeInPlace(const QByteArray &path, Target &target, QByteArrayView bytes,
+                  BackgroundSync &sync, const std::string &key)
+{
+    FileDescriptor file(::open(path.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0)
+        failOpen(errno);
+    struct stat info = {};
+    if (::fstat(file.get(), &info) != 0 || info.st_dev != target.info.st_dev ||
+        info.st_ino != target.info.st_ino)
+        failOpen(EAGAIN); // replaced by another program since it was locked
+    const QByteArray previous = readAll(file.get(), info.st_size);
+    const qsizetype oldSize = previous.size();
+    const qsizetype newSize = bytes.size();
+    if (newSize > oldSize) {
+        if (const int error =
+                writeAllAt(file.get(), bytes.data() + oldSize, newSize - oldSize, oldSize))
+            restoreAndFail(file.get(), previous, error);
+    }
+    if (const int error = writeAllAt(file.get(), bytes.data(), qMin(oldSize, newSize), 0))
+        restoreAndFail(file.get(), previous, error);
+    if (newSize < oldSize && ::ftruncate(file.get(), off_t(newSize)) != 0)
+        restoreAndFail(file.get(), previous, errno);
+    // The text is in the file: a failure the close reports comes back from the sync.
+    ::flock(target.fd.get(), LOCK_UN);
+    sync.savedFile(key, file.release(), -1, target.fd.release());
 }
 
 } // namespace
@@ -315,76 +401,29 @@ QByteArray replacementPrefix(const QByteArray &base)
     return '.' + base + ".saving-";
 }
 
+bool isReplacementName(const QByteArray &name, const QByteArray &base)
+{
+    const QByteArray prefix = replacementPrefix(base);
+    if (name.size() != prefix.size() + RandomLetters || !name.startsWith(prefix))
+        return false;
+    for (qsizetype at = prefix.size(); at < name.size(); ++at) {
+        if (!std::strchr(NameLetters, name.at(at)) || name.at(at) == '\0')
+            return false;
+    }
+    return true;
+}
+
 void replaceFileContents(const QByteArray &path, QByteArrayView bytes, BackgroundSync &sync)
 {
     Target target = openAndLock(path);
     // Root may open any file for writing; a file with every write bit off stays untouched anyway.
     if (target.exists && (target.info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         failOpen(EACCES);
-
+    const std::string key = path.toStdString();
     // Another hard link must keep showing the text, and a file of someone else's must stay
     // theirs: both are only possible by writing the file itself.
     const bool inPlace = target.exists && (target.info.st_nlink > 1 || !mayGiveOwner(target.info));
-
-    if (!inPlace) {
-        const Place place = placeOf(path, target);
-        FileDescriptor folder(::open(place.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() < 0)
-            failOpen(errno);
-        const QByteArray prefix = replacementPrefix(place.name);
-        const std::string key = path.toStdString();
-        struct stat folderInfo = {};
-        if (::fstat(folder.get(), &folderInfo) != 0)
-            failOpen(errno);
-        if (sync.mayHoldLeftovers(key, folderInfo))
-            removeLeftovers(folder.get(), prefix);
-
-        const mode_t mode = target.exists ? target.info.st_mode & 07777 : 0666;
-        QByteArray temporaryName;
-        if (target.exists &&
-            replaceThroughSpare(folder.get(), folderInfo, place, prefix, target, bytes, sync, key))
-            return;
-        FileDescriptor fresh = createFresh(folder.get(), prefix, mode, temporaryName);
-        if (fresh.get() >= 0) {
-            const auto discard = [&](int error) {
-                ::unlinkat(folder.get(), temporaryName.constData(), 0);
-                failWrite(error);
-            };
-            if (target.exists) {
-                // Owner and group first, then the exact bits (the umask only took some away).
-                if ((target.info.st_uid != ::geteuid() || target.info.st_gid != ::getegid()) &&
-                    ::fchown(fresh.get(), target.info.st_uid, target.info.st_gid) != 0)
-                    discard(errno);
-                if (::fchmod(fresh.get(), mode) != 0)
-                    discard(errno);
-            } else {
-                // The umask may take the owner's write bit away; a chapter the program could
-                // not write again would be refused as read-only on the next change.
-                struct stat info = {};
-                if (::fstat(fresh.get(), &info) == 0 && (info.st_mode & S_IWUSR) == 0)
-                    ::fchmod(fresh.get(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR);
-            }
-            if (const int error = writeAllAt(fresh.get(), bytes.data(), bytes.size(), 0))
-                discard(error);
-            publish(folder.get(), temporaryName, fresh, place, target, sync, key);
-            return;
-        }
-        // A folder that lets us write its files but not create new ones: write in place.
-        const int error = errno;
-        if (!target.exists || (error != EACCES && error != EPERM))
-            failOpen(error);
-    }
-
-    FileDescriptor writing(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (writing.get() < 0)
-        failOpen(errno);
-    struct stat info = {};
-    if (::fstat(writing.get(), &info) != 0 || info.st_dev != target.info.st_dev ||
-        info.st_ino != target.info.st_ino)
-        failOpen(EAGAIN); // replaced by another program since it was locked
-    writeInPlace(writing.get(), bytes, target.info.st_size);
-    if (::close(writing.release()) != 0)
-        failWrite(errno);
-    ::flock(target.fd.get(), LOCK_UN);
-    sync.savedFile(path.toStdString(), target.fd.release(), -1, -1);
+    if (!inPlace && replaceByRename(target, bytes, sync, key))
+        return;
+    writeInPlace(path, target, bytes, sync, key);
 }

@@ -5,37 +5,38 @@
 
 class BackgroundSync;
 
-/** Why a file could not be replaced: its errno, and whether the data itself failed to go out. */
+/** Why a file could not be replaced, and its errno. */
 struct FileReplaceError
 {
-    enum Stage { Open, Write };
+    enum Stage {
+        Open,    // before any byte of the file changed
+        Write,   // writing failed; the file holds its previous bytes again
+        Restore, // writing in place failed and the previous bytes could not be put back
+    };
     Stage stage;
     int errorNumber;
 };
 
 /**
- * Replaces a file's whole content so that, at every instant and after a kill at any instant,
- * the file holds either its previous bytes or the new ones.
+ * Replaces the whole content of the file at path with bytes.
  *
- * The new text goes into a fresh file beside the target, created exclusively under a new name
- * with the target's permission bits (and owner and group, where the process may set them),
- * and is renamed over it. A symbolic link stays a link: the file it points to is replaced.
- * Where a rename would change what the writer sees, the file is written in place instead
- * (the old content is only cut after the new one fits): a file with more than one hard link,
- * a file whose owner this process cannot give a new file, a folder that does not let us create.
+ * The file is locked exclusively (flock, without waiting) for the whole operation. The new
+ * bytes go into a fresh file beside it (`.<name>.saving-` and eight letters or digits, created
+ * exclusively), which takes the file's owner, mode, ACL and extended attributes and is renamed
+ * over it; the file a symbolic link points to is the one replaced (or created). Where the
+ * rename would change the file to its writer (a second hard link, an owner or an attribute the
+ * new file cannot take, a folder that lets us write but not create) the file is written in
+ * place instead, and put back as it was when that fails. A file without any write permission
+ * bit, a pipe, a device and a socket are never written. What an earlier, killed replacement of
+ * the same file left behind is removed. A new file is always readable and writable by its owner.
  *
- * The existing file is locked exclusively (flock, without waiting) for the whole operation,
- * so a file held by another program fails the save and a reader sees the save as one step.
- * A file without any write permission bit is never written, whoever runs the program. A path
- * that is a pipe, device or socket is never opened. Leftovers of an earlier replacement of the
- * same file that was killed midway are removed. A new file is always writable by its owner.
- *
- * Making the result durable and closing the replaced file are handed to sync.
- * Throws FileReplaceError: Open with the errno for anything before the data is written
- * (EINVAL for a special file, EACCES for a read-only one), Write when the data, its flush on
- * close or the truncation fails; the file then keeps its previous content.
+ * The written file, its folder and the replaced version are handed to sync, keyed by path.
+ * Throws FileReplaceError.
  */
 void replaceFileContents(const QByteArray &path, QByteArrayView bytes, BackgroundSync &sync);
 
 /** The prefix of the temporary names used while replacing the file named base. */
 QByteArray replacementPrefix(const QByteArray &base);
+
+/** True when name is a temporary name that replacing the file named base creates. */
+bool isReplacementName(const QByteArray &name, const QByteArray &base);

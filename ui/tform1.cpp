@@ -46,7 +46,8 @@ TbsSkinXFormButton *makeXFormButton(const QString &caption, QWidget *parent, int
 TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &clipboard,
                CreateHandler onCreate, QWidget *parent)
     // The editor exists before the chapter logic and the edit commands that work on it.
-    : QWidget(parent), Memo1(createChild<TbsSkinMemo>(this)), m_guard(failures), m_chapters(*Memo1),
+    : QWidget(parent), Memo1(createChild<TbsSkinMemo>(this)), m_guard(failures),
+      m_chapters(*Memo1, m_saveSync),
       m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
     createControls(urlOpener);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chapters/backgroundsync.h"
 #include "chapters/chapterswitcher.h"
 #include "platform/handlerguard.h"
 #include "ui/aboutpanel.h"
@@ -43,6 +44,8 @@ public:
     ~TForm1() override;
 
     ChapterSwitcher &chapters() { return m_chapters; }
+    /** Makes the chapter saves durable; closing the window waits for it. */
+    BackgroundSync &saveSync() { return m_saveSync; }
     /** The style that draws the skinned controls from bsSkinData1; it caches drawn pieces. */
     SkinStyle *skinStyle() const { return m_skinStyle.get(); }
 
@@ -94,6 +97,7 @@ private:
     void layoutControls();
 
     HandlerGuard m_guard;
+    BackgroundSync m_saveSync;
     ChapterSwitcher m_chapters;
     EditCommands m_editCommands;
     std::unique_ptr<AboutPanel> m_aboutPanel;

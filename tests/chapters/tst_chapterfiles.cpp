@@ -1,3 +1,4 @@
+#include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "platform/failure.h"
 #include "tests/support/chapterdirfixture.h"
@@ -43,6 +44,7 @@ class TestChapterFiles : public QObject
 
 private:
     ChapterDirFixture m_dir;
+    BackgroundSync m_sync;
     QString fullPath(int chapter) const
     {
         return QDir(m_dir.path()).canonicalPath() + QStringLiteral("/novel/0%1.chr").arg(chapter);
@@ -126,7 +128,7 @@ private Q_SLOTS:
             m_dir.write(QStringLiteral("novel/01.chr"), before);
         FakeEditor memo;
         memo.bytes = editor;
-        SaveChapterFile(1, memo);
+        SaveChapterFile(1, memo, m_sync);
         QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), editor);
         QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{QStringLiteral("01.chr")});
@@ -186,7 +188,7 @@ private Q_SLOTS:
                 "novel/01.chr", situation == QLatin1String("shared lock") ? LOCK_SH : LOCK_EX);
         FakeEditor memo;
         memo.bytes = QByteArray("new");
-        QCOMPARE(messageOf([&] { SaveChapterFile(1, memo); }),
+        QCOMPARE(messageOf([&] { SaveChapterFile(1, memo, m_sync); }),
                  QStringLiteral("Cannot create file \"%1\". %2").arg(fullPath(1), reason));
         lock.reset();
         QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), QByteArray("old text"));
@@ -205,10 +207,10 @@ private Q_SLOTS:
     {
         FakeEditor memo;
         QDir().mkdir(QStringLiteral("novel/01.chr"));
-        QCOMPARE(messageOf([&] { SaveChapterFile(1, memo); }),
+        QCOMPARE(messageOf([&] { SaveChapterFile(1, memo, m_sync); }),
                  QStringLiteral("Cannot create file \"%1\". Is a directory").arg(fullPath(1)));
         QDir(QStringLiteral("novel")).removeRecursively();
-        QCOMPARE(messageOf([&] { SaveChapterFile(2, memo); }),
+        QCOMPARE(messageOf([&] { SaveChapterFile(2, memo, m_sync); }),
                  QStringLiteral("Cannot create file \"%1\". No such file or directory")
                      .arg(fullPath(2)));
         QVERIFY(!QDir(QStringLiteral("novel")).exists());
@@ -248,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(messageOf([&] { LoadChapterFile(2, memo); }),
                  QStringLiteral("Cannot open file \"%1\". Invalid argument").arg(fullPath(2)));
         QCOMPARE(memo.bytes, QByteArray("kept"));
-        QCOMPARE(messageOf([&] { SaveChapterFile(2, memo); }),
+        QCOMPARE(messageOf([&] { SaveChapterFile(2, memo, m_sync); }),
                  QStringLiteral("Cannot create file \"%1\". Invalid argument").arg(fullPath(2)));
 
         struct stat after = {};
@@ -283,7 +285,8 @@ private Q_SLOTS:
             ::setrlimit(RLIMIT_FSIZE, &limit);
             FakeEditor memo;
             memo.bytes = QByteArray(1000, 'x');
-            const QString message = messageOf([&] { SaveChapterFile(1, memo); });
+            BackgroundSync childSync; // the parent's thread is not in this process
+            const QString message = messageOf([&] { SaveChapterFile(1, memo, childSync); });
             ::_exit(message == QLatin1String("Stream write error") ? 0 : 1);
         }
         int status = 0;

@@ -1,3 +1,4 @@
+#include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
 #include "tests/support/chapterdirfixture.h"
@@ -18,6 +19,7 @@ class TestChapterSwitcher : public QObject
 private:
     ChapterDirFixture m_dir;
     FakeEditor m_memo;
+    BackgroundSync m_sync;
     std::unique_ptr<ChapterSwitcher> m_chapters;
 
     static QByteArray file(int chapter)
@@ -41,7 +43,7 @@ private Q_SLOTS:
     {
         m_dir.enter();
         m_memo = FakeEditor();
-        m_chapters = std::make_unique<ChapterSwitcher>(m_memo);
+        m_chapters = std::make_unique<ChapterSwitcher>(m_memo, m_sync);
         // The change event of every replacement runs the auto-save rule, as in the window.
         m_memo.onChange = [this] { m_chapters->Memo1Change(); };
     }

@@ -13,6 +13,7 @@
 // A broken promise prints what differs and aborts, so libFuzzer keeps the input as a crash
 // file; running this program on that file alone shows the same report.
 
+#include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
 #include "platform/failure.h"
@@ -42,6 +43,7 @@ TbsSkinMemo *secondMemo = nullptr;
 // The chapter logic of the current input; none while the editors are emptied between inputs.
 std::optional<ChapterSwitcher> switcher;
 // Change events raised by each editor since the counter was last reset.
+BackgroundSync *saveSync = nullptr;
 int memoChanges = 0;
 int secondMemoChanges = 0;
 QByteArray currentInput;
@@ -207,6 +209,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     }
     std::atexit(removeWorkDir);
 
+    saveSync = new BackgroundSync; // lives until the process ends, as the editors do
     memo = new TbsSkinMemo;
     secondMemo = new TbsSkinMemo;
     // Wired once: connections made and dropped per input would leave Qt's lazily freed
@@ -238,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     secondMemo->clear();
 
     // Open the chapter as the chapter button does.
-    switcher.emplace(*memo);
+    switcher.emplace(*memo, *saveSync);
     memoChanges = 0;
     mustSucceed("the load", [] { switcher->SwitchToChapter(1); });
     if (switcher->state().CurrentChapter != 1 || !switcher->state().AutoSaveArmed)
@@ -251,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 documentBytes(*memo));
 
     // Save into another chapter's file, then load that into a second editor.
-    mustSucceed("the save", [&] { SaveChapterFile(2, *memo); });
+    mustSucceed("the save", [&] { SaveChapterFile(2, *memo, *saveSync); });
     const QByteArray saved = readFile(chapter2);
     expectBytes("the saved file", expected, saved);
     mustSucceed("the second load", [&] { LoadChapterFile(2, *secondMemo); });
