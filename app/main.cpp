@@ -3,6 +3,7 @@
 #include "automation/browserserver.h"
 #include "platform/applicationtitle.h"
 #include "platform/desktopurlopener.h"
+#include "platform/filesizelimit.h"
 #include "platform/memorytuning.h"
 #include "platform/sessionplatform.h"
 #include "platform/x11clipboardownercheck.h"
@@ -13,13 +14,9 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <csignal>
-
 int main(int argc, char *argv[])
 {
-    // A chapter save that meets the file-size limit must fail as a write error and keep the
-    // old file, not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    failWritesBeyondFileSizeLimit();
     keepLargeTextBuffersResident();
 
     // In a Wayland session the window runs through XWayland where there is one: a Wayland

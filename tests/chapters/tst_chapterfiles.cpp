@@ -1,6 +1,7 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "platform/failure.h"
+#include "platform/filesizelimit.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
@@ -280,7 +281,7 @@ private Q_SLOTS:
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            failWritesBeyondFileSizeLimit();
             const rlimit limit{100, 100};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             FakeEditor memo;
