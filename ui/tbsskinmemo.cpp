@@ -18,9 +18,24 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
+#include <xcb/xcb.h>
+
+#include <utility>
+
 namespace {
+
 // Qt's own margin between an editor's frame and its text.
 constexpr int PlainTextMargin = 4;
+
+// Sends what was painted to the X server now rather than when the event loop next waits.
+void flushDisplay()
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    // The offscreen platform answers too, without a connection.
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        xcb_flush(connection);
+}
+
 } // namespace
 
 TbsSkinMemo::TbsSkinMemo(QWidget *parent)
@@ -28,7 +43,7 @@ TbsSkinMemo::TbsSkinMemo(QWidget *parent)
       SkinnedControlOf(*this, SkinNames::Memo, fontWithWindowsHeight(QStringLiteral("Arial"), 14)),
       m_bytes(new DocumentBytes(document(), this))
 {
-    connect(m_bytes, &DocumentBytes::bytesChanged, this, &TbsSkinMemo::changed);
+    connect(m_bytes, &DocumentBytes::bytesChanged, this, &TbsSkinMemo::announceChange);
     setDefaultFontColor(Qt::black);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
@@ -88,7 +103,7 @@ void TbsSkinMemo::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    showBeforeAnnouncing([&] { QPlainTextEdit::keyPressEvent(event); });
 }
 
 void TbsSkinMemo::inputMethodEvent(QInputMethodEvent *event)
@@ -100,7 +115,28 @@ void TbsSkinMemo::inputMethodEvent(QInputMethodEvent *event)
         QPlainTextEdit::inputMethodEvent(&withoutCommit);
         return;
     }
-    QPlainTextEdit::inputMethodEvent(event);
+    showBeforeAnnouncing([&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+void TbsSkinMemo::announceChange()
+{
+    if (m_holdingChange > 0)
+        m_changeHeld = true;
+    else
+        Q_EMIT changed();
+}
+
+void TbsSkinMemo::showBeforeAnnouncing(const std::function<void()> &edit)
+{
+    ++m_holdingChange;
+    edit();
+    if (--m_holdingChange > 0 || !std::exchange(m_changeHeld, false))
+        return;
+    // The repaint Qt has asked for is done now, not when the event loop next gets to it, and
+    // sent to the display at once: the writer sees the character, then the change is saved.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    flushDisplay();
+    Q_EMIT changed();
 }
 
 void TbsSkinMemo::insertFromMimeData(const QMimeData *source)

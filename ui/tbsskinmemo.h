@@ -15,7 +15,9 @@ class QMenu;
 
 /**
  * The multi-line editor. Its text, as the rest of the program sees it, is the chapter file's
- * bytes; changed() is its change event, raised synchronously and only when the bytes changed.
+ * bytes; changed() is its change event, raised synchronously and only when the bytes changed:
+ * for the writer's own keys and input-method text once the change is painted, before the event
+ * that made it returns.
  *
  * Long lines wrap at the editor's width; Tab moves the focus on; the selection is hidden
  * while the editor lacks the focus. It shows no scroll bars of its own: a linked VScrollBar
@@ -89,6 +91,13 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    /** Raises changed(), or holds it back while showBeforeAnnouncing() runs an edit. */
+    void announceChange();
+    /**
+     * Runs a writer's edit (a key, input-method text) and, if it changed the text, brings the
+     * change to the screen before raising changed(), whose handler may take a while (the save).
+     */
+    void showBeforeAnnouncing(const std::function<void()> &edit);
     void syncScrollBar();
     void scrollToLine(int line);
     void deleteSelection();
@@ -97,6 +106,8 @@ private:
     QPointer<QScrollBar> m_vScrollBar;
     QMetaObject::Connection m_barMoved;
     bool m_syncingBar = false;
+    int m_holdingChange = 0;
+    bool m_changeHeld = false;
     TextCapacity m_capacity = TextCapacity::editor();
     std::function<bool()> m_holderIsSilent;
 };

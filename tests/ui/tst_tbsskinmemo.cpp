@@ -37,6 +37,21 @@ QByteArray withCrLfBreaks(const QByteArray &bytes)
     return result;
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestTbsSkinMemo : public QObject
@@ -44,6 +59,49 @@ class TestTbsSkinMemo : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The writer sees a typed character before the change event's handler (the save) runs,
+    // and the event still comes before the key's own handling returns.
+    void writersEditIsPaintedBeforeTheChangeEvent_data()
+    {
+        QTest::addColumn<bool>("inputMethod");
+        QTest::newRow("key") << false;
+        QTest::newRow("input-method text") << true;
+    }
+    void writersEditIsPaintedBeforeTheChangeEvent()
+    {
+        QFETCH(bool, inputMethod);
+        TbsSkinMemo memo;
+        memo.resize(300, 200);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        memo.setFocus();
+        QCoreApplication::processEvents();
+        PaintCounter counter;
+        memo.viewport()->installEventFilter(&counter);
+        int paintsAtChange = -1;
+        connect(&memo, &TbsSkinMemo::changed, [&] { paintsAtChange = counter.paints; });
+        if (inputMethod) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("字"));
+            QCoreApplication::sendEvent(&memo, &commit);
+        } else {
+            QTest::keyClick(&memo, Qt::Key_X);
+        }
+        QVERIFY2(paintsAtChange >= 0, "no change event during the edit");
+        QVERIFY2(paintsAtChange > 0, "the change event came before the edit was painted");
+    }
+
+    // Changes the program makes itself are announced at once, without waiting for a paint.
+    void programsOwnChangesAreAnnouncedAtOnce()
+    {
+        TbsSkinMemo memo;
+        QSignalSpy spy(&memo, &TbsSkinMemo::changed);
+        memo.insertPlainText(QStringLiteral("appended"));
+        QCOMPARE(spy.count(), 1);
+        memo.replaceText(QByteArray("replaced"));
+        QCOMPARE(spy.count(), 2);
+    }
+
     void changeEventOnlyForRealChanges_data()
     {
         QTest::addColumn<QString>("start");
