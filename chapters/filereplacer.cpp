@@ -322,8 +322,11 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
     if (const int error = writeAllAt(fresh.get(), bytes.data(), bytes.size(), 0))
         discardAndFail(FileReplaceError::Write, error);
     // The sync needs a descriptor of its own: this one is closed now, as some file systems
-    // report a failed write only on close, and that must be heard before the rename.
-    FileDescriptor forSync(::dup(fresh.get()));
+    // report a failed write only on close, and that must be heard before the rename. Read-only,
+    // so that its close later is not taken for another write of the chapter by those who
+    // watch the folder.
+    FileDescriptor forSync(
+        ::openat(folder.get(), temporary.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (forSync.get() < 0)
         discardAndFail(FileReplaceError::Open, errno);
     if (::close(fresh.release()) != 0)

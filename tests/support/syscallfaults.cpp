@@ -77,7 +77,6 @@ int seen()
     }
 
 QINGHE_WRAP(int, close, (int fd), (fd))
-QINGHE_WRAP(int, dup, (int fd), (fd))
 QINGHE_WRAP(int, flock, (int fd, int operation), (fd, operation))
 QINGHE_WRAP(int, fstat, (int fd, struct stat *info), (fd, info))
 QINGHE_WRAP(int, fchmod, (int fd, mode_t mode), (fd, mode))
