@@ -202,6 +202,22 @@ void TForm1::FormCreate()
     });
 }
 
+void TForm1::bringToFront()
+{
+    m_guard.run([this] {
+        // Before start-up has ended the window is not shown; it comes up active then anyway.
+        if (!isVisible())
+            return;
+        // A minimized window comes back in the state it had (maximized, rolled up, normal).
+        if (isMinimized())
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        // Under X11 Qt asks the window manager through _NET_ACTIVE_WINDOW (or sets the focus
+        // itself without one); a Wayland compositor may refuse a request it got no token for.
+        activateWindow();
+    });
+}
+
 void TForm1::Memo1Change()
 {
     m_guard.run([this] { m_chapters.Memo1Change(); });
