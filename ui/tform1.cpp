@@ -19,6 +19,7 @@
 #include "ui/tbsskinscrollbar.h"
 #include "ui/tbsskinstdlabel.h"
 #include "ui/tbsskinxformbutton.h"
+#include "ui/x11windowmanager.h"
 
 #include <QResizeEvent>
 
@@ -212,9 +213,10 @@ void TForm1::bringToFront()
         if (isMinimized())
             setWindowState(windowState() & ~Qt::WindowMinimized);
         raise();
-        // Under X11 Qt asks the window manager through _NET_ACTIVE_WINDOW (or sets the focus
-        // itself without one); a Wayland compositor may refuse a request it got no token for.
+        // Under X11 Qt asks the window manager through _NET_ACTIVE_WINDOW; a Wayland
+        // compositor may refuse a request that comes with no activation token.
         activateWindow();
+        x11FocusWithoutManager(winId());
     });
 }
 

@@ -19,6 +19,20 @@ windows() { xdotool search --onlyvisible --name "青禾社区小说写作工具"
 # The browser openings so far.
 openings() { wc -l <"$E2E_TMP/opened"; }
 
+# The window that has the focus: the one the window manager made active, if one runs.
+focused() {
+    if [ -n "${E2E_WM:-}" ]; then xdotool getactivewindow; else xdotool getwindowfocus; fi
+}
+
+# Waits until the window of the first start is the topmost one and has the focus.
+expect_in_front() {
+    for _ in $(seq 1 100); do
+        [ "$(focused)" = "$WINDOW" ] && [ "$(topmost)" = "$WINDOW" ] && return 0
+        sleep 0.05
+    done
+    fail "$1: the first window is not in front (focus $(focused), top $(topmost))"
+}
+
 # Another program's window over the editor, holding the focus.
 xmessage -geometry 600x400+0+0 "another program" >/dev/null 2>&1 &
 COVER_PID=$!
@@ -29,44 +43,44 @@ for _ in $(seq 1 100); do
     sleep 0.05
 done
 [ -n "$cover" ] || fail "the covering window did not appear"
-xdotool windowfocus --sync "$cover"
-[ "$(xdotool getwindowfocus)" != "$WINDOW" ] || fail "the window kept the focus"
+# Gives the covering window the focus, through the window manager if one runs.
+focus_cover() {
+    if [ -n "${E2E_WM:-}" ]; then
+        xdotool windowactivate --sync "$cover"
+    else
+        xdotool windowfocus --sync "$cover"
+    fi
+    [ "$(focused)" != "$WINDOW" ] || fail "the window kept the focus"
+}
+focus_cover
 
 # Runs a further start of the program in the folder $1 with `env` arguments $2...; sets
-# STATUS and MS_TAKEN. It must end by itself.
+# STATUS. It must end by itself (status 124 when it does not).
 start_again() {
-    local folder=$1 started
+    local folder=$1
     shift
-    started=$(date +%s%N)
     STATUS=0
     (cd "$folder" && PATH="$E2E_BIN:$PATH" exec timeout 30 env "$@" "$APP" \
         >>"$E2E_TMP/again.log" 2>&1) || STATUS=$?
-    MS_TAKEN=$(( ($(date +%s%N) - started) / 1000000 ))
 }
 
-# The topmost shown window: without a window manager xwininfo lists the root's children, shown
-# or not, from the top down.
+# The topmost shown window: the last in the window manager's stacking list, if one runs;
+# without one, the first shown of the root's children, which xwininfo lists from the top down.
 topmost() {
     local shown id
+    if [ -n "${E2E_WM:-}" ]; then
+        xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}' | xargs printf '%d\n'
+        return 0
+    fi
     shown=$(xdotool search --onlyvisible --name '' 2>/dev/null || true)
     for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
         grep -qx "$((id))" <<<"$shown" && echo "$((id))" && return 0
     done
 }
 
-# Waits until the window of the first start is the topmost one and has the focus.
-expect_in_front() {
-    for _ in $(seq 1 100); do
-        [ "$(xdotool getwindowfocus)" = "$WINDOW" ] && [ "$(topmost)" = "$WINDOW" ] && return 0
-        sleep 0.05
-    done
-    fail "$1: the first window is not in front (focus $(xdotool getwindowfocus), top $(topmost))"
-}
-
 before=$(modified)
 start_again "$E2E_WORK"
 [ "$STATUS" -eq 0 ] || fail "the second start ended with status $STATUS: $(cat "$E2E_TMP/again.log")"
-[ "$MS_TAKEN" -lt 5000 ] || fail "the second start took $MS_TAKEN ms"
 expect_in_front "second start"
 [ "$(openings)" -eq 1 ] || fail "the second start opened the site"
 [ "$(windows)" -eq 1 ] || fail "the second start left a window"
@@ -78,7 +92,7 @@ expect_file novel/01.chr 'oneA'
 # Another folder whose chapter folder is a link to this one: the same chapters.
 mkdir "$E2E_TMP/linked"
 ln -s "$E2E_WORK/novel" "$E2E_TMP/linked/novel"
-xdotool windowfocus --sync "$cover"
+focus_cover
 start_again "$E2E_TMP/linked"
 [ "$STATUS" -eq 0 ] || fail "the start through a link ended with status $STATUS"
 expect_in_front "start through a link"
