@@ -110,12 +110,15 @@ void DBusInstanceChannel::activate(const FolderIdentity &folder, const QString &
         if (reply.type() == QDBusMessage::ReplyMessage)
             return;
         const QDBusError error(reply);
-        if (error.type() == QDBusError::ServiceUnknown && !appearance.hasExpired()) {
+        // Without auto-start the bus says that the name has no owner.
+        const bool absent = error.type() == QDBusError::ServiceUnknown ||
+                            error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+        if (absent && !appearance.hasExpired()) {
             QThread::msleep(50);
             continue;
         }
         QString reason;
-        if (error.type() == QDBusError::ServiceUnknown)
+        if (absent)
             reason = QStringLiteral("it is not on the session bus");
         else if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
             reason = QStringLiteral("it does not answer");
