@@ -1,7 +1,10 @@
+#include "app/singleinstance.h"
 #include "app/startup.h"
 #include "automation/automationregistry.h"
 #include "automation/browserserver.h"
+#include "chapters/chapterfiles.h"
 #include "platform/applicationtitle.h"
+#include "platform/dbusinstancechannel.h"
 #include "platform/desktopurlopener.h"
 #include "platform/filesizelimit.h"
 #include "platform/memorytuning.h"
@@ -51,7 +54,13 @@ int main(int argc, char *argv[])
     X11ClipboardOwnerCheck x11Owner;
     SystemClipboard clipboard(QGuiApplication::platformName() == QLatin1String("xcb") ? &x11Owner
                                                                                       : nullptr);
-    TForm1 form(failures, urlOpener, clipboard, StartUp(registry));
+    // Outlives the window: the chapter folder stays this program's until nothing edits it.
+    DBusInstanceChannel instanceChannel(QStringLiteral(QINGHE_APP_ID));
+    SingleInstance instance(instanceChannel, ChapterFolder);
+    TForm1 form(failures, urlOpener, clipboard, StartUp(registry, instance));
+    // Another window edits these chapters: it has come to the front, or the box said why not.
+    if (instance.yielded())
+        return instance.handedOver() ? 0 : 1;
     form.show();
     return QApplication::exec();
 }

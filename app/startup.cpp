@@ -1,18 +1,30 @@
 #include "app/startup.h"
 
 #include "app/communitysite.h"
+#include "app/singleinstance.h"
 #include "chapters/chapterfiles.h"
 #include "platform/communitysite.h"
 #include "ui/noticetexts.h"
 #include "ui/tbsskinmemo.h"
 #include "ui/tform1.h"
 
-StartUp::StartUp(AutomationRegistry &registry) : m_registry(registry) {}
+StartUp::StartUp(AutomationRegistry &registry, SingleInstance &instance)
+    : m_registry(registry), m_instance(instance)
+{
+}
 
 void StartUp::operator()(TForm1 &form) const
 {
+    const auto bringToFront = [&form] { form.bringToFront(); };
+    // A start in a folder that another window edits opens nothing, not even the site.
+    if (!m_instance.claim(bringToFront))
+        return;
     OpenCommunitySite(m_registry, CommunitySiteHost);
     EnsureChapterFolder();
+    // On a first start the folder exists only now, and a start that raced this one to it may
+    // hold it already: no chapter is opened before the folder is this program's.
+    if (!m_instance.claim(bringToFront))
+        return;
     form.chapters().OpenFirstChapter();
     form.Memo2->setPlainText(NoticeOneLine);
 }

@@ -12,6 +12,7 @@ packages=(
   weston xwayland qt6-wayland
   openbox wmctrl
   acl
+  dbus-daemon
   fonts-wqy-microhei
   clang-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
   dpkg-dev file lintian appstream desktop-file-utils

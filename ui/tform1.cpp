@@ -19,6 +19,7 @@
 #include "ui/tbsskinscrollbar.h"
 #include "ui/tbsskinstdlabel.h"
 #include "ui/tbsskinxformbutton.h"
+#include "ui/x11windowmanager.h"
 
 #include <QResizeEvent>
 
@@ -200,6 +201,23 @@ void TForm1::FormCreate()
     m_guard.run([this] {
         if (m_onCreate)
             m_onCreate(*this);
+    });
+}
+
+void TForm1::bringToFront()
+{
+    m_guard.run([this] {
+        // Before start-up has ended the window is not shown; it comes up active then anyway.
+        if (!isVisible())
+            return;
+        // A minimized window comes back in the state it had (maximized, rolled up, normal).
+        if (isMinimized())
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        // Under X11 Qt asks the window manager through _NET_ACTIVE_WINDOW; a Wayland
+        // compositor may refuse a request that comes with no activation token.
+        activateWindow();
+        x11FocusWithoutManager(winId());
     });
 }
 

@@ -46,6 +46,12 @@ public:
     ChapterSwitcher &chapters() { return m_chapters; }
     /** Makes the chapter saves durable; closing the window waits for it. */
     BackgroundSync &saveSync() { return m_saveSync; }
+
+    /**
+     * Brings the window to the front and makes it the active one, as a second start of the
+     * program in the same folder asks. Does nothing while the window is not shown yet.
+     */
+    void bringToFront();
     /** The style that draws the skinned controls from bsSkinData1; it caches drawn pieces. */
     SkinStyle *skinStyle() const { return m_skinStyle.get(); }
 

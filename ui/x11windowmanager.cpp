@@ -42,23 +42,46 @@ std::vector<uint32_t> values(xcb_connection_t *connection, xcb_window_t window, 
     return std::vector<uint32_t>(data, data + xcb_get_property_value_length(answer.get()) / 4);
 }
 
-} // namespace
-
-bool x11WindowManagerMaximizes()
+xcb_connection_t *x11Connection()
 {
     const auto *x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+bool managerRuns(xcb_connection_t *connection, const xcb_screen_t *screen)
+{
+    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const std::vector<uint32_t> managers = values(connection, screen->root, check, XCB_ATOM_WINDOW);
+    return !managers.empty() &&
+           values(connection, managers.front(), check, XCB_ATOM_WINDOW) == managers;
+}
+
+} // namespace
+
+void x11FocusWithoutManager(WId window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen || managerRuns(connection, screen))
+        return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window),
+                        XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
+bool x11WindowManagerMaximizes()
+{
+    xcb_connection_t *connection = x11Connection();
     if (!connection)
         return false;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen)
         return false;
 
-    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const std::vector<uint32_t> managers = values(connection, screen->root, check, XCB_ATOM_WINDOW);
-    if (managers.empty() ||
-        values(connection, managers.front(), check, XCB_ATOM_WINDOW) != managers)
+    if (!managerRuns(connection, screen))
         return false;
 
     const std::vector<uint32_t> supported =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWindow>
+
 /**
  * Whether an X11 window manager runs that maximizes windows itself: one announced on the root
  * window (_NET_SUPPORTING_WM_CHECK, naming a window that names itself, so a manager that has
@@ -10,3 +12,11 @@
  * manager may start or end while the program runs. Throws nothing.
  */
 bool x11WindowManagerMaximizes();
+
+/**
+ * Gives the window the keyboard focus now when no X11 window manager runs. Qt's own request
+ * carries the time of the last event the program saw, and the X server ignores it when another
+ * program took the focus after that. Under a window manager, and on any platform other than
+ * X11, does nothing: there the focus is the manager's to give. Throws nothing.
+ */
+void x11FocusWithoutManager(WId window);

@@ -1,7 +1,9 @@
+#include "app/singleinstance.h"
 #include "app/startup.h"
 #include "automation/automationregistry.h"
 #include "chapters/chapterfiles.h"
 #include "platform/communitysite.h"
+#include "platform/instancechannel.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeautomationobject.h"
 #include "tests/support/fakeclipboard.h"
@@ -13,6 +15,26 @@
 
 #include <QDir>
 #include <QTest>
+
+// Records what start-up publishes and asks; an activation fails when a message is set.
+class FakeInstanceChannel : public InstanceChannel
+{
+public:
+    QList<FolderIdentity> published;
+    QList<FolderIdentity> activated;
+    QString failure;
+    bool publish(const FolderIdentity &folder, std::function<void()>) override
+    {
+        published << folder;
+        return true;
+    }
+    void activate(const FolderIdentity &folder, const QString &folderPath) override
+    {
+        activated << folder;
+        if (!failure.isEmpty())
+            throw Failure(instanceUnreachableMessage(folderPath, failure));
+    }
+};
 
 class TestStartUp : public QObject
 {
@@ -26,9 +48,25 @@ private:
     FakeScript m_browser;
     AutomationRegistry m_registry;
 
+    FakeInstanceChannel m_channel;
+    std::unique_ptr<SingleInstance> m_instance;
+    // Another program's hold on the chapter folder.
+    std::unique_ptr<InstanceLock> m_rival;
+
     std::unique_ptr<TForm1> createWindow()
     {
-        return std::make_unique<TForm1>(m_failures, m_opener, m_clipboard, StartUp(m_registry));
+        m_instance = std::make_unique<SingleInstance>(m_channel, QStringLiteral("novel"));
+        return std::make_unique<TForm1>(m_failures, m_opener, m_clipboard,
+                                        StartUp(m_registry, *m_instance));
+    }
+
+    FolderIdentity holdFolderElsewhere()
+    {
+        QDir().mkdir(QStringLiteral("novel"));
+        m_rival = std::make_unique<InstanceLock>();
+        if (m_rival->tryLock(QStringLiteral("novel")) != InstanceLock::Outcome::Held)
+            qFatal("the folder could not be held for the test");
+        return m_rival->identity();
     }
 
 private Q_SLOTS:
@@ -43,7 +81,13 @@ private Q_SLOTS:
             return std::make_unique<FakeAutomationObject>(m_browser);
         });
     }
-    void cleanup() { m_dir.leave(); }
+    void cleanup()
+    {
+        m_rival.reset();
+        m_instance.reset();
+        m_channel = FakeInstanceChannel();
+        m_dir.leave();
+    }
 
     void completeStartUp()
     {
@@ -61,6 +105,58 @@ private Q_SLOTS:
         QCOMPARE(form->chapters().state().CurrentChapter, 1);
         QVERIFY(form->chapters().state().AutoSaveArmed);
         QCOMPARE(form->Memo2->toPlainText(), NoticeOneLine);
+    }
+
+    void startClaimsTheFolderItMade()
+    {
+        const auto form = createWindow();
+        QVERIFY(!m_instance->yielded());
+        InstanceLock later;
+        QCOMPARE(later.tryLock(QStringLiteral("novel")), InstanceLock::Outcome::HeldElsewhere);
+        QCOMPARE(m_channel.published, QList<FolderIdentity>{later.identity()});
+        QVERIFY(m_channel.activated.isEmpty());
+    }
+
+    void folderEditedElsewhere_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("racedToTheFolder");
+        QTest::newRow("holder comes forward") << QString() << false;
+        QTest::newRow("holder cannot be reached") << "it does not answer" << false;
+        QTest::newRow("holder made the folder first") << QString() << true;
+    }
+    void folderEditedElsewhere()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, racedToTheFolder);
+        m_channel.failure = failure;
+        FolderIdentity held;
+        if (racedToTheFolder) {
+            // The other start makes and takes the folder while this one opens the site.
+            m_registry.registerClass(QStringLiteral("InternetExplorer.Application"), [&] {
+                held = holdFolderElsewhere();
+                return std::make_unique<FakeAutomationObject>(m_browser);
+            });
+        } else {
+            held = holdFolderElsewhere();
+        }
+        const auto form = createWindow();
+        QVERIFY(m_instance->yielded());
+        QCOMPARE(m_instance->handedOver(), failure.isEmpty());
+        QCOMPARE(m_channel.activated, QList<FolderIdentity>{held});
+        QVERIFY(m_channel.published.isEmpty());
+        if (failure.isEmpty()) {
+            QVERIFY(m_failures.shown.isEmpty());
+        } else {
+            QCOMPARE(m_failures.shown,
+                     QStringList{instanceUnreachableMessage(
+                         QDir::current().absoluteFilePath(QStringLiteral("novel")), failure)});
+        }
+        // Nothing opened or written: the site only when the folder was not there to claim.
+        QCOMPARE(m_browser.events.isEmpty(), !racedToTheFolder);
+        QVERIFY(QDir(QStringLiteral("novel")).isEmpty());
+        QCOMPARE(form->chapters().state().CurrentChapter, 0);
+        QVERIFY(!form->chapters().state().AutoSaveArmed);
     }
 
     void existingChapterIsShownNotRewritten()

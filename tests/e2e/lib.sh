@@ -23,6 +23,7 @@ OPENER
 chmod +x "$E2E_BIN/xdg-open"
 
 XVFB_PID=""
+DBUS_PID=""
 WM_PID=""
 WESTON_PID=""
 APP_PID=""
@@ -56,6 +57,7 @@ e2e_cleanup() {
         echo "program output:" >&2
         cat "$E2E_TMP/app.log" >&2
     fi
+    [ -n "$DBUS_PID" ] && kill "$DBUS_PID" 2>/dev/null || true
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
@@ -98,6 +100,26 @@ start_xvfb() {
     done
     cat "$E2E_TMP/xvfb.log" >&2
     fail "no X server could be started"
+}
+
+# Starts a private session bus and sets DBUS_SESSION_BUS_ADDRESS, so that what the program
+# publishes there meets only this test's programs, never the user's own session.
+start_session_bus() {
+    local address=""
+    : >"$E2E_TMP/bus"
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_TMP/bus" \
+        >"$E2E_TMP/dbus.log" 2>&1 &
+    DBUS_PID=$!
+    for _ in $(seq 1 200); do
+        if read -r address <"$E2E_TMP/bus" && [ -n "$address" ]; then
+            export DBUS_SESSION_BUS_ADDRESS="$address"
+            return 0
+        fi
+        kill -0 "$DBUS_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    cat "$E2E_TMP/dbus.log" >&2
+    fail "no session bus could be started"
 }
 
 # The window manager E2E_WM names, on the private X server: none (a bare server) or openbox

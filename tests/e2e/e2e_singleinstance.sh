@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# A second start in a folder whose chapters a window already edits brings that window to the
+# front and ends, writing nothing and opening no browser; also when it reaches the folder
+# through a link. A start in another folder is a program of its own. A start that cannot
+# reach the running window says so and ends; a killed program blocks nothing.
+APP=$1
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb
+start_session_bus
+start_app
+expect_file novel/01.chr ''
+click_at 400 200
+xdotool type --delay 30 "one"
+expect_file novel/01.chr 'one'
+
+# How many windows of the program are shown, failure boxes included.
+windows() { xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | wc -l || true; }
+# The browser openings so far.
+openings() { wc -l <"$E2E_TMP/opened"; }
+
+# The window that has the focus: the one the window manager made active, if one runs.
+focused() {
+    if [ -n "${E2E_WM:-}" ]; then xdotool getactivewindow; else xdotool getwindowfocus; fi
+}
+
+# Waits until the window of the first start is the topmost one and has the focus.
+expect_in_front() {
+    for _ in $(seq 1 100); do
+        [ "$(focused)" = "$WINDOW" ] && [ "$(topmost)" = "$WINDOW" ] && return 0
+        sleep 0.05
+    done
+    fail "$1: the first window is not in front (focus $(focused), top $(topmost))"
+}
+
+# Another program's window over the editor, holding the focus.
+xmessage -geometry 600x400+0+0 "another program" >/dev/null 2>&1 &
+COVER_PID=$!
+cover=""
+for _ in $(seq 1 100); do
+    cover=$(xdotool search --onlyvisible --name xmessage 2>/dev/null | head -n 1 || true)
+    [ -n "$cover" ] && break
+    sleep 0.05
+done
+[ -n "$cover" ] || fail "the covering window did not appear"
+# Gives the covering window the focus, through the window manager if one runs.
+focus_cover() {
+    if [ -n "${E2E_WM:-}" ]; then
+        xdotool windowactivate --sync "$cover"
+    else
+        xdotool windowfocus --sync "$cover"
+    fi
+    [ "$(focused)" != "$WINDOW" ] || fail "the window kept the focus"
+}
+focus_cover
+
+# Runs a further start of the program in the folder $1 with `env` arguments $2...; sets
+# STATUS. It must end by itself (status 124 when it does not).
+start_again() {
+    local folder=$1
+    shift
+    STATUS=0
+    (cd "$folder" && PATH="$E2E_BIN:$PATH" exec timeout 30 env "$@" "$APP" \
+        >>"$E2E_TMP/again.log" 2>&1) || STATUS=$?
+}
+
+# The topmost shown window: the last in the window manager's stacking list, if one runs;
+# without one, the first shown of the root's children, which xwininfo lists from the top down.
+topmost() {
+    local shown id
+    if [ -n "${E2E_WM:-}" ]; then
+        xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}' | xargs printf '%d\n'
+        return 0
+    fi
+    shown=$(xdotool search --onlyvisible --name '' 2>/dev/null || true)
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
+        grep -qx "$((id))" <<<"$shown" && echo "$((id))" && return 0
+    done
+}
+
+before=$(modified)
+start_again "$E2E_WORK"
+[ "$STATUS" -eq 0 ] || fail "the second start ended with status $STATUS: $(cat "$E2E_TMP/again.log")"
+expect_in_front "second start"
+[ "$(openings)" -eq 1 ] || fail "the second start opened the site"
+[ "$(windows)" -eq 1 ] || fail "the second start left a window"
+[ "$(modified)" = "$before" ] || fail "the second start wrote chapter 1"
+# The keys now reach the first window's editor, which saves them.
+xdotool type --delay 30 "A"
+expect_file novel/01.chr 'oneA'
+
+# Another folder whose chapter folder is a link to this one: the same chapters.
+mkdir "$E2E_TMP/linked"
+ln -s "$E2E_WORK/novel" "$E2E_TMP/linked/novel"
+focus_cover
+start_again "$E2E_TMP/linked"
+[ "$STATUS" -eq 0 ] || fail "the start through a link ended with status $STATUS"
+expect_in_front "start through a link"
+[ "$(openings)" -eq 1 ] || fail "the start through a link opened the site"
+[ "$(windows)" -eq 1 ] || fail "the start through a link left a window"
+xdotool type --delay 30 "B"
+expect_file novel/01.chr 'oneAB'
+
+# A start that cannot reach the running window: a failure box, then it ends with nothing
+# opened or written. The running window hangs (stopped), or there is no session bus.
+expect_unreachable_box() {
+    local label=$1 pid box=""
+    shift
+    (cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec env "$@" "$APP" >>"$E2E_TMP/again.log" 2>&1) &
+    pid=$!
+    for _ in $(seq 1 300); do
+        box=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null \
+            | grep -vx "$WINDOW" | head -n 1 || true)
+        [ -n "$box" ] && break
+        sleep 0.05
+    done
+    [ -n "$box" ] || fail "$label: no failure box appeared"
+    [ "$(xwininfo -id "$box" | awk '/Width:/ {print $2}')" -lt "$(geometry | awk '{print $3}')" ] \
+        || fail "$label: a main window opened instead of the box"
+    kill -0 "$pid" || fail "$label: ended before the box was closed"
+    xdotool windowfocus --sync "$box" key Return
+    STATUS=0
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && fail "$label: did not end after the box"
+    wait "$pid" || STATUS=$?
+    [ "$STATUS" -eq 1 ] || fail "$label: ended with status $STATUS"
+    [ "$(openings)" -eq 1 ] || fail "$label: opened the site"
+}
+before=$(modified)
+kill -STOP "$APP_PID"
+expect_unreachable_box "running window stopped"
+kill -CONT "$APP_PID"
+expect_unreachable_box "no session bus" -u DBUS_SESSION_BUS_ADDRESS
+[ "$(modified)" = "$before" ] || fail "a start that could not reach the window wrote chapter 1"
+xdotool windowfocus --sync "$WINDOW"
+xdotool type --delay 30 "C"
+expect_file novel/01.chr 'oneABC'
+
+# Another folder: a program of its own, with its own chapters, its own site opening and window.
+mkdir "$E2E_TMP/other"
+(cd "$E2E_TMP/other" && PATH="$E2E_BIN:$PATH" exec "$APP" >>"$E2E_TMP/again.log" 2>&1) &
+OTHER_RUN=$!
+for _ in $(seq 1 200); do [ "$(windows)" -eq 2 ] && break; sleep 0.05; done
+[ "$(windows)" -eq 2 ] || fail "the start in another folder opened no window"
+[ -f "$E2E_TMP/other/novel/01.chr" ] || fail "the start in another folder opened no chapter"
+[ "$(openings)" -eq 2 ] || fail "the start in another folder did not open the site"
+other=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" | grep -vx "$WINDOW" | head -n 1)
+xdotool windowfocus --sync "$other" key alt+F4
+wait "$OTHER_RUN" || fail "the program in another folder did not end well"
+
+# A program that was killed holds nothing: the next start in its folder opens the chapters.
+kill -KILL "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+kill "$COVER_PID"
+start_app
+expect_file novel/01.chr 'oneABC'
+click_at 400 200
+xdotool key ctrl+End
+xdotool type --delay 30 "D"
+expect_file novel/01.chr 'oneABCD'
+echo "e2e_singleinstance: passed"
