@@ -99,7 +99,10 @@ Target openAndLock(const QByteArray &path)
     for (int round = 0; round < 8; ++round) {
         Target target;
         struct stat entry = {};
-        if (::stat(path.constData(), &entry) == 0 && isSpecial(entry.st_mode))
+        const bool listed = ::lstat(path.constData(), &entry) == 0;
+        const bool isLink = listed && S_ISLNK(entry.st_mode);
+        if (listed && (isLink ? ::stat(path.constData(), &entry) == 0 : true) &&
+            isSpecial(entry.st_mode))
             failOpen(EINVAL); // a pipe would block the open and a device may act on it
         // Read-only: the lock and the checks need no more.
         target.fd.reset(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -123,7 +126,8 @@ Target openAndLock(const QByteArray &path)
             now.st_ino == target.info.st_ino) {
             target.exists = true;
             char resolved[PATH_MAX];
-            target.place = ::realpath(path.constData(), resolved) ? QByteArray(resolved) : path;
+            target.place =
+                isLink && ::realpath(path.constData(), resolved) ? QByteArray(resolved) : path;
             return target;
         }
     }
