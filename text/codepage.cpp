@@ -249,7 +249,9 @@ QString CodePage::decode(QByteArrayView bytes)
                     continue;
                 }
                 *out++ = EscapeBase + b;
-            } else if (b == '\n') {
+            } else if (b == '\n' || b == '\0') {
+                // A NUL would end the text for whoever reads it as a C string (the screen
+                // reader's bridge, other programs): it forms no character, as a lone LF does.
                 *out++ = EscapeBase + b;
             } else {
                 *out++ = b;
