@@ -5,6 +5,7 @@
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
 #include "ui/createchild.h"
+#include "ui/skinaccessibility.h"
 #include "ui/skinpopupmenu.h"
 
 #include <QAction>
@@ -65,6 +66,7 @@ FrameSystemMenu::Outcome FrameSystemMenu::show(const QList<SystemMenuItem> &item
                                                const QPoint &globalPos, const QRect &button)
 {
     SkinPopupMenu menu(m_frame, m_skinData);
+    menu.setAccessibleName(systemMenuName());
     if (!m_skinData || !m_skinData->object(SkinNames::Menu))
         menu.setStyle(m_plainStyle.get());
     QList<std::pair<QAction *, SystemCommand>> commands;

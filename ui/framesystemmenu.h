@@ -77,6 +77,9 @@ public:
     Outcome show(const QList<SystemMenuItem> &items, const QPoint &globalPos,
                  const QRect &button = QRect());
 
+    /** The menu while show() waits for it to close; null otherwise. */
+    QMenu *openMenu() const { return m_openMenu; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -70,10 +70,23 @@ public:
     {
         return m_frame ? QAccessible::queryAccessibleInterface(m_frame.data()) : nullptr;
     }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    // The system menu, while it is open, is the child of the button it drops from, as a menu
+    // button's menu is: a reader finds it there (a popup is no child of the application).
+    QAccessibleInterface *child(int index) const override
+    {
+        QMenu *menu = openMenu();
+        return index == 0 && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+    int childCount() const override { return openMenu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && openMenu() && child->object() == openMenu() ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAccessibleInterface *menu = child(0);
+        return menu && menu->rect().contains(x, y) ? menu : nullptr;
+    }
 
     QString text(QAccessible::Text type) const override
     {
@@ -141,6 +154,13 @@ public:
     }
 
 private:
+    QMenu *openMenu() const
+    {
+        QMenu *menu =
+            m_frame && m_button == FrameButton::SystemMenu ? m_frame->openSystemMenu() : nullptr;
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
+
     QPointer<TbsBusinessSkinForm> m_frame;
     FrameButton m_button;
 };
@@ -380,6 +400,11 @@ QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button)
             return withoutMnemonic(item.text);
     }
     return QString();
+}
+
+QString systemMenuName()
+{
+    return SystemMenuButtonName;
 }
 
 void announceCaptionButtonRenamed(TbsBusinessSkinForm &frame, FrameButton button)

@@ -33,5 +33,8 @@ void installSkinAccessibility();
  */
 QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button);
 
+/** The system menu's accessible name, also its button's: "系统菜单". Throws nothing. */
+QString systemMenuName();
+
 /** Tells assistive technology that a caption button's name changed. Throws nothing. */
 void announceCaptionButtonRenamed(TbsBusinessSkinForm &frame, FrameButton button);

@@ -236,6 +236,13 @@ private Q_SLOTS:
         frame.setMenuExec([&](QMenu &menu, const QPoint &globalPos) {
             QTimer::singleShot(0, &menu, [&] {
                 QAccessibleInterface *popup = QAccessible::queryAccessibleInterface(&menu);
+                // A reader finds the open menu below the button it dropped from.
+                QAccessibleInterface *button =
+                    find(window(), QStringLiteral("系统菜单"), QAccessible::ButtonMenu);
+                QCOMPARE(button->childCount(), 1);
+                QCOMPARE(button->child(0), popup);
+                QCOMPARE(button->indexOfChild(popup), 0);
+                QCOMPARE(popup->text(QAccessible::Name), QStringLiteral("系统菜单"));
                 QAccessibleInterface *maximize = nullptr;
                 for (int i = 0; i < popup->childCount(); ++i) {
                     QAccessibleInterface *item = popup->child(i);
@@ -265,6 +272,8 @@ private Q_SLOTS:
 
         press(QStringLiteral("系统菜单"), QAccessible::ButtonMenu);
         QTRY_VERIFY(frame.state().isMaximized());
+        QCOMPARE(find(window(), QStringLiteral("系统菜单"), QAccessible::ButtonMenu)->childCount(),
+                 0);
         QCOMPARE(m_form->geometry(), m_form->screen()->availableGeometry());
         QCOMPARE(roles, (QList<QAccessible::Role>{QAccessible::MenuItem, QAccessible::MenuItem,
                                                   QAccessible::MenuItem, QAccessible::Separator,
