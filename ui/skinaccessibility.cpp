@@ -243,7 +243,7 @@ public:
     explicit SystemMenuItemAccessible(SystemMenuAction *action) : m_action(action) {}
 
     bool isValid() const override { return !m_action.isNull() && menu(); }
-    QObject *object() const override { return m_action; }
+    QObject *object() const override { return m_action.data(); }
     QWindow *window() const override { return menu() ? menu()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override
     {

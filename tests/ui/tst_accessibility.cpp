@@ -261,7 +261,8 @@ private Q_SLOTS:
                 }
                 for (const QAction *action : menu.actions())
                     shown << action->text();
-                QVERIFY(maximize);
+                if (!maximize)
+                    QFAIL("the menu has no item named 最大化");
                 maximize->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
                 // Answered before the command runs, and before the menu closes.
                 QVERIFY(menu.isVisible());
