@@ -1,7 +1,8 @@
 #include "chapters/textcapacity.h"
 
+#include "text/linebreaks.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -11,25 +12,21 @@ struct Shape
     qsizetype longest = 0;
 };
 
-// The number of line breaks and the longest line, in bytes without its break.
+// The number of paragraph breaks and the longest paragraph, in bytes without its break, where
+// the editor will find them: a lead byte's pair is never a break, even when its second byte is
+// a line feed, so measuring at every line feed would let through a paragraph of any length.
 Shape shapeOf(QByteArrayView text)
 {
     Shape shape;
-    const char *at = text.data();
-    const char *const end = at + text.size();
-    while (at < end) {
-        const auto *newline = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
-        const char *lineEnd = newline ? newline : end;
-        qsizetype length = lineEnd - at;
-        if (newline && length > 0 && lineEnd[-1] == '\r')
-            --length;
-        shape.longest = std::max(shape.longest, length);
-        if (!newline)
-            break;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = LineBreaks::lineEnd(text, start);
+        shape.longest = std::max(shape.longest, end - start);
+        if (end == text.size())
+            return shape;
         ++shape.breaks;
-        at = newline + 1;
+        start = end + 2;
     }
-    return shape;
 }
 
 } // namespace

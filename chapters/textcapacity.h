@@ -17,7 +17,10 @@ struct TextCapacity
     /** The editor's capacity. */
     static TextCapacity editor();
 
-    /** True when chapter text (CR LF breaks) is within every limit. Throws nothing. */
+    /**
+     * True when chapter text (CR LF breaks) is within every limit, its paragraphs ending where
+     * the editor ends them (LineBreaks::lineEnd). Throws nothing.
+     */
     bool holds(QByteArrayView text) const;
 
     /**

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int FirstLead = 0x81;
-constexpr int LastLead = 0xFE;
+constexpr int FirstLead = CodePage::FirstLeadByte;
+constexpr int LastLead = CodePage::LastLeadByte;
 constexpr int LeadCount = LastLead - FirstLead + 1;
 
 // GB18030 four-byte forms b1 b2 b3 b4 (b1, b3 in 0x81..0xFE; b2, b4 in '0'..'9') are numbered
@@ -249,7 +249,9 @@ QString CodePage::decode(QByteArrayView bytes)
                     continue;
                 }
                 *out++ = EscapeBase + b;
-            } else if (b == '\n') {
+            } else if (b == '\n' || b == '\0') {
+                // A NUL would end the text for whoever reads it as a C string (the screen
+                // reader's bridge, other programs): it forms no character, as a lone LF does.
                 *out++ = EscapeBase + b;
             } else {
                 *out++ = b;
@@ -262,7 +264,7 @@ QString CodePage::decode(QByteArrayView bytes)
             ++p;
             continue;
         }
-        if (b == 0xFF || end - p < 2) {
+        if (!isLeadByte(b) || end - p < 2) {
             *out++ = EscapeBase + b;
             ++p;
             continue;

@@ -31,11 +31,25 @@ class CodePage
 public:
     CodePage() = delete;
 
+    /** The bytes that start a double-byte character or a four-byte form. */
+    static constexpr uchar FirstLeadByte = 0x81;
+    static constexpr uchar LastLeadByte = 0xFE;
+
+    /**
+     * True for a byte that starts a double-byte character or a four-byte form: whoever reads
+     * chapter bytes takes the byte after it along, whatever that byte is.
+     */
+    static constexpr bool isLeadByte(uchar byte)
+    {
+        return byte >= FirstLeadByte && byte <= LastLeadByte;
+    }
+
     /**
      * Turns chapter bytes into editor text. CR LF becomes '\n'; code page 936 pairs and GB18030
      * four-byte forms become their characters; 0x80 becomes the euro sign; every byte that is
-     * none of these (lone CR or LF, 0xFF, a cut-off or invalid pair, a form whose character
-     * would not be written back as the same bytes) becomes an escape.
+     * none of these (NUL, lone CR or LF, 0xFF, a cut-off or invalid pair, a form whose
+     * character would not be written back as the same bytes) becomes an escape, so the text
+     * holds no NUL character.
      * Throws nothing.
      */
     static QString decode(QByteArrayView bytes);

@@ -12,7 +12,7 @@ qsizetype firstLoneBreak(const uchar *data, qsizetype size)
     qsizetype i = 0;
     while (i < size) {
         const uchar byte = data[i];
-        if (isLeadByte(byte)) {
+        if (CodePage::isLeadByte(byte)) {
             i += 2;
         } else if (byte == '\r') {
             if (i + 1 < size && data[i + 1] == '\n')
@@ -48,7 +48,7 @@ QByteArray normalize(const QByteArray &bytes)
     qsizetype i = first;
     while (i < size) {
         const uchar byte = data[i];
-        if (isLeadByte(byte) && i + 1 < size) {
+        if (CodePage::isLeadByte(byte) && i + 1 < size) {
             *to++ = byte;
             *to++ = data[i + 1];
             i += 2;
@@ -66,27 +66,34 @@ QByteArray normalize(const QByteArray &bytes)
     return out;
 }
 
-std::vector<qsizetype> lineLengths(QByteArrayView bytes)
+qsizetype lineEnd(QByteArrayView bytes, qsizetype from)
 {
     const auto *data = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype size = bytes.size();
-    std::vector<qsizetype> lengths;
-    qsizetype lineStart = 0;
-    qsizetype i = 0;
+    qsizetype i = from;
     while (i < size) {
         const uchar byte = data[i];
-        if (isLeadByte(byte)) {
+        if (CodePage::isLeadByte(byte))
             i += 2;
-        } else if (byte == '\r' && i + 1 < size && data[i + 1] == '\n') {
-            lengths.push_back(i - lineStart);
-            i += 2;
-            lineStart = i;
-        } else {
+        else if (byte == '\r' && i + 1 < size && data[i + 1] == '\n')
+            return i;
+        else
             ++i;
-        }
     }
-    lengths.push_back(qMin(i, size) - lineStart);
-    return lengths;
+    return size;
+}
+
+std::vector<qsizetype> lineLengths(QByteArrayView bytes)
+{
+    std::vector<qsizetype> lengths;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = lineEnd(bytes, start);
+        lengths.push_back(end - start);
+        if (end == bytes.size())
+            return lengths;
+        start = end + 2;
+    }
 }
 
 } // namespace LineBreaks

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "text/codepage.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
 #include <vector>
 
 namespace LineBreaks {
-
-/** First byte of a double-byte character in the chapter code page. */
-constexpr bool isLeadByte(unsigned char byte)
-{
-    return byte >= 0x81 && byte <= 0xFE;
-}
 
 /**
  * Makes every line break CR LF: CR LF stays, a lone CR or a lone LF becomes CR LF.
@@ -21,9 +17,17 @@ constexpr bool isLeadByte(unsigned char byte)
 QByteArray normalize(const QByteArray &bytes);
 
 /**
- * The byte lengths of the lines between CR LF breaks, read with the same pairing of lead
- * bytes: a text of n breaks has n + 1 lines, the last one possibly empty. A lone CR or LF
- * is part of its line.
+ * Where the line of chapter text (CR LF breaks) that starts at @p from ends: the place of the
+ * next CR LF break, or the size of @p bytes when no break follows. The text is read as the
+ * editor gets it: a lead byte takes the byte after it along, so the second half of a pair is
+ * never a break, and a lone CR or LF is part of its line. @p from must start a character.
+ * This is the one rule for where the editor's paragraphs end.
+ */
+qsizetype lineEnd(QByteArrayView bytes, qsizetype from);
+
+/**
+ * The byte lengths of the lines between CR LF breaks, as lineEnd() finds them: a text of n
+ * breaks has n + 1 lines, the last one possibly empty.
  */
 std::vector<qsizetype> lineLengths(QByteArrayView bytes);
 

@@ -4,6 +4,8 @@
 // TbsSkinData's header needs the stored skin's class complete.
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
+#include "ui/createchild.h"
+#include "ui/skinaccessibility.h"
 #include "ui/skinpopupmenu.h"
 
 #include <QAction>
@@ -38,6 +40,14 @@ public:
 
 } // namespace
 
+SystemMenuAction::SystemMenuAction(const SystemMenuItem &item, QObject *parent)
+    : QAction(item.shortcutText.isEmpty() ? item.text
+                                          : item.text + QLatin1Char('\t') + item.shortcutText,
+              parent),
+      m_item(item)
+{
+}
+
 FrameSystemMenu::FrameSystemMenu(QWidget &frame, TbsSkinData *skinData)
     : m_frame(frame), m_skinData(skinData),
       m_exec([](QMenu &menu, const QPoint &globalPos) { return menu.exec(globalPos); }),
@@ -56,6 +66,7 @@ FrameSystemMenu::Outcome FrameSystemMenu::show(const QList<SystemMenuItem> &item
                                                const QPoint &globalPos, const QRect &button)
 {
     SkinPopupMenu menu(m_frame, m_skinData);
+    menu.setAccessibleName(systemMenuName());
     if (!m_skinData || !m_skinData->object(SkinNames::Menu))
         menu.setStyle(m_plainStyle.get());
     QList<std::pair<QAction *, SystemCommand>> commands;
@@ -64,20 +75,30 @@ FrameSystemMenu::Outcome FrameSystemMenu::show(const QList<SystemMenuItem> &item
             menu.addSeparator();
             continue;
         }
-        QString text = item.text;
-        if (!item.shortcutText.isEmpty())
-            text += QLatin1Char('\t') + item.shortcutText;
-        commands.append({menu.addAction(text), item.command});
+        auto *action = createChild<SystemMenuAction>(item, &menu);
+        menu.addAction(action);
+        commands.append({action, item.command});
     }
 
     m_button = button;
     m_buttonClickedAgain = false;
+    m_triggered = nullptr;
     m_opened.start();
     menu.installEventFilter(this);
+    // A click or a key closes the menu and chooses the action itself; an action triggered
+    // from outside (a screen reader's press) only says so, and the menu has to close here.
+    const QMetaObject::Connection triggered =
+        connect(&menu, &QMenu::triggered, this, [this, &menu](QAction *action) {
+            m_triggered = action;
+            menu.close();
+        });
     m_openMenu = &menu;
     QAction *chosen = m_exec(menu, globalPos);
     m_openMenu = nullptr;
+    disconnect(triggered);
     menu.removeEventFilter(this);
+    if (!chosen)
+        chosen = m_triggered;
 
     Outcome outcome;
     outcome.buttonClickedAgain = m_buttonClickedAgain;

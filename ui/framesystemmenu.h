@@ -2,6 +2,7 @@
 
 #include "frame/systemmenuitem.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -11,12 +12,29 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class QMenu;
 class QPoint;
 class QStyle;
 class QWidget;
 class TbsSkinData;
+
+/**
+ * One command of the system menu as its menu shows it: the item's text, then its shortcut
+ * label after a tab. Screen readers are given the text and the label apart (see
+ * skinaccessibility.h), as the menu's layout shows them apart.
+ */
+class SystemMenuAction : public QAction
+{
+    Q_OBJECT
+
+public:
+    SystemMenuAction(const SystemMenuItem &item, QObject *parent);
+
+    const SystemMenuItem &item() const { return m_item; }
+
+private:
+    SystemMenuItem m_item;
+};
 
 /**
  * The frame's system menu: made afresh from the given entries each time it opens, and drawn
@@ -59,6 +77,9 @@ public:
     Outcome show(const QList<SystemMenuItem> &items, const QPoint &globalPos,
                  const QRect &button = QRect());
 
+    /** The menu while show() waits for it to close; null otherwise. */
+    QMenu *openMenu() const { return m_openMenu; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -69,6 +90,9 @@ private:
     // Gives the items of the plain look their height.
     std::unique_ptr<QStyle> m_plainStyle;
     QMenu *m_openMenu = nullptr;
+    // The command chosen by triggering its action, as assistive technology does, rather than
+    // by the menu's own click or key.
+    QAction *m_triggered = nullptr;
     QRect m_button;
     QElapsedTimer m_opened;
     bool m_buttonClickedAgain = false;

@@ -2,12 +2,14 @@
 
 #include "frame/framepolicy.h"
 #include "frame/systemmenuitem.h"
+#include "ui/framesystemmenu.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinlinklabel.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPointer>
 #include <QWindow>
 
@@ -68,10 +70,23 @@ public:
     {
         return m_frame ? QAccessible::queryAccessibleInterface(m_frame.data()) : nullptr;
     }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    // The system menu, while it is open, is the child of the button it drops from, as a menu
+    // button's menu is: a reader finds it there (a popup is no child of the application).
+    QAccessibleInterface *child(int index) const override
+    {
+        QMenu *menu = openMenu();
+        return index == 0 && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+    int childCount() const override { return openMenu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && openMenu() && child->object() == openMenu() ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAccessibleInterface *menu = child(0);
+        return menu && menu->rect().contains(x, y) ? menu : nullptr;
+    }
 
     QString text(QAccessible::Text type) const override
     {
@@ -122,8 +137,15 @@ public:
     }
     void doAction(const QString &actionName) override
     {
-        if (m_frame && actionNames().contains(actionName))
-            m_frame->pressCaptionButton(m_button);
+        if (!m_frame || !actionNames().contains(actionName))
+            return;
+        // The reader waits for the answer to its press: the system menu's own event loop, or
+        // a window closing under the call, would keep it waiting. It hears first, then the
+        // button acts; a frame gone meanwhile takes the press with it.
+        QMetaObject::invokeMethod(
+            m_frame.data(),
+            [frame = m_frame.data(), button = m_button] { frame->pressCaptionButton(button); },
+            Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &actionName) const override
     {
@@ -132,17 +154,26 @@ public:
     }
 
 private:
+    QMenu *openMenu() const
+    {
+        QMenu *menu =
+            m_frame && m_button == FrameButton::SystemMenu ? m_frame->openSystemMenu() : nullptr;
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
+
     QPointer<TbsBusinessSkinForm> m_frame;
     FrameButton m_button;
 };
 
-// The frame is the window's title bar: it covers the whole window (under the controls) but
-// shows itself only in its caption bar, so that is where it says it lies.
+// The frame is the window's caption bar: it covers the whole window (under the controls) but
+// shows itself only in its caption bar, so that is where it says it lies. It is a tool bar
+// holding the caption buttons, named by the caption: a title bar reaches AT-SPI as a text
+// without any text to read, which a screen reader does not present.
 class FrameAccessible : public QAccessibleWidget
 {
 public:
     explicit FrameAccessible(TbsBusinessSkinForm *frame)
-        : QAccessibleWidget(frame, QAccessible::TitleBar)
+        : QAccessibleWidget(frame, QAccessible::ToolBar)
     {
     }
     ~FrameAccessible() override
@@ -203,6 +234,85 @@ private:
     mutable QHash<int, QAccessible::Id> m_buttons;
 };
 
+// A command of the system menu, read out by its text alone ("关闭", not "关闭(C)<Tab>Alt+F4")
+// with its shortcut as the key of its press. Pressing it chooses the command as a click does,
+// once the reader has its answer.
+class SystemMenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    explicit SystemMenuItemAccessible(SystemMenuAction *action) : m_action(action) {}
+
+    bool isValid() const override { return !m_action.isNull() && menu(); }
+    QObject *object() const override { return m_action.data(); }
+    QWindow *window() const override { return menu() ? menu()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return menu() ? QAccessible::queryAccessibleInterface(menu()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (!m_action)
+            return QString();
+        switch (type) {
+        case QAccessible::Name:
+            return withoutMnemonic(m_action->item().text);
+        case QAccessible::Accelerator:
+            return m_action->item().shortcutText;
+        default:
+            return QString();
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QRect rect() const override
+    {
+        QMenu *owner = menu();
+        return owner ? globalRect(*owner, owner->actionGeometry(m_action)) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        QMenu *owner = menu();
+        state.invisible = !owner || !owner->isVisible();
+        state.focused = owner && owner->activeAction() == m_action;
+        state.focusable = true;
+        state.disabled = !m_action || !m_action->isEnabled();
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (!m_action || !m_action->isEnabled() || actionName != pressAction())
+            return;
+        // Triggering closes the menu, whose caller then runs the command: after the answer.
+        QMetaObject::invokeMethod(m_action.data(), &QAction::trigger, Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        const QString key = text(QAccessible::Accelerator);
+        return actionName == pressAction() && !key.isEmpty() ? QStringList{key} : QStringList();
+    }
+
+private:
+    QMenu *menu() const { return m_action ? qobject_cast<QMenu *>(m_action->parent()) : nullptr; }
+
+    QPointer<SystemMenuAction> m_action;
+};
+
 // The link label as a link: named by its text, described by its address, opened by pressing.
 class LinkAccessible : public QAccessibleWidget
 {
@@ -249,6 +359,8 @@ QAccessibleInterface *skinAccessibleFactory(const QString &className, QObject *o
     // NOLINTBEGIN(cppcoreguidelines-owning-memory)
     if (className == QLatin1String("TbsBusinessSkinForm"))
         return new FrameAccessible(static_cast<TbsBusinessSkinForm *>(object));
+    if (className == QLatin1String("SystemMenuAction"))
+        return new SystemMenuItemAccessible(static_cast<SystemMenuAction *>(object));
     if (className == QLatin1String("TbsSkinLinkLabel"))
         return new LinkAccessible(static_cast<TbsSkinLinkLabel *>(object));
     if (className == QLatin1String("TbsSkinPanel"))
@@ -288,6 +400,11 @@ QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button)
             return withoutMnemonic(item.text);
     }
     return QString();
+}
+
+QString systemMenuName()
+{
+    return SystemMenuButtonName;
 }
 
 void announceCaptionButtonRenamed(TbsBusinessSkinForm &frame, FrameButton button)

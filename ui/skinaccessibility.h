@@ -10,8 +10,12 @@ class TbsBusinessSkinForm;
  * Makes the program's own controls known to assistive technology through Qt's accessibility
  * (and from there the desktop's bridge, AT-SPI on Linux), where Qt alone would not:
  *
- * - the frame (TbsBusinessSkinForm) is the window's title bar, named by the window title; its
- *   painted caption buttons are its children, each with a name, a role and a press action;
+ * - the frame (TbsBusinessSkinForm) is the window's caption bar, a tool bar named by the
+ *   window title; its painted caption buttons are its children, each with a name, a role and
+ *   a press action that answers the reader before the button acts (the system menu's event
+ *   loop would otherwise keep the reader waiting until the menu closes);
+ * - the system menu's commands (SystemMenuAction) are menu items named by their text alone,
+ *   the shortcut label being the key of their press;
  * - the window (TForm1) is a window, the panels (TbsSkinPanel) are groupings named by their
  *   accessible names;
  * - the link label (TbsSkinLinkLabel) is a link, named by its text, described by its address,
@@ -28,6 +32,9 @@ void installSkinAccessibility();
  * maximized, "还原", "关闭"), and "系统菜单" for the system-menu button. Throws nothing.
  */
 QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button);
+
+/** The system menu's accessible name, also its button's: "系统菜单". Throws nothing. */
+QString systemMenuName();
 
 /** Tells assistive technology that a caption button's name changed. Throws nothing. */
 void announceCaptionButtonRenamed(TbsBusinessSkinForm &frame, FrameButton button);

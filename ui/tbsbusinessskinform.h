@@ -88,6 +88,8 @@ public:
      * technology presses the painted buttons, which are no widgets of their own.
      */
     void pressCaptionButton(FrameButton button);
+    /** The system menu while it is open; null otherwise. */
+    QMenu *openSystemMenu() const { return m_systemMenu.openMenu(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

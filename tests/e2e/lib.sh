@@ -24,6 +24,7 @@ chmod +x "$E2E_BIN/xdg-open"
 
 XVFB_PID=""
 DBUS_PID=""
+ATSPI_PID=""
 WM_PID=""
 WESTON_PID=""
 APP_PID=""
@@ -57,6 +58,7 @@ e2e_cleanup() {
         echo "program output:" >&2
         cat "$E2E_TMP/app.log" >&2
     fi
+    [ -n "$ATSPI_PID" ] && kill "$ATSPI_PID" 2>/dev/null || true
     [ -n "$DBUS_PID" ] && kill "$DBUS_PID" 2>/dev/null || true
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null || true
@@ -165,6 +167,28 @@ start_weston() {
     done
     cat "$E2E_TMP/weston.log" >&2 2>/dev/null || true
     fail "weston did not start with XWayland"
+}
+
+# A private session bus with the accessibility bus on it, as a desktop with a screen reader
+# has, and the program's accessibility switched on; start it after the X server (the bus
+# launcher announces itself there too) and before the program. The accessibility bus keeps its
+# socket in this test's XDG_RUNTIME_DIR. `reader` asks the program what a screen reader asks
+# (see atspi_reader.py).
+start_accessibility_bus() {
+    start_session_bus
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+    ATSPI_PID=$!
+    for _ in $(seq 1 200); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+        kill -0 "$ATSPI_PID" 2>/dev/null || { cat "$E2E_TMP/atspi.log" >&2; fail "no accessibility bus"; }
+        sleep 0.05
+    done
+    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+reader() {
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi_reader.py" "$@"
 }
 
 # Starts the program in the work folder and waits for its window.

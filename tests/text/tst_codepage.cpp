@@ -62,7 +62,9 @@ void TestCodePage::decodesKnownBytes_data()
     QTest::newRow("lone LF") << QByteArray("a\nb", 3) << units({u'a', 0xDC0A, u'b'});
     QTest::newRow("LF CR") << QByteArray("\n\r", 2) << units({0xDC0A, 0xDC0D});
     QTest::newRow("CR CR LF") << QByteArray("\r\r\n", 3) << units({0xDC0D, u'\n'});
-    QTest::newRow("NUL in the middle") << QByteArray("a\0b", 3) << units({u'a', 0x0000, u'b'});
+    QTest::newRow("NUL in the middle") << QByteArray("a\0b", 3) << units({u'a', 0xDC00, u'b'});
+    QTest::newRow("NUL at the start and the end")
+        << QByteArray("\0a\0", 3) << units({0xDC00, u'a', 0xDC00});
     QTest::newRow("control characters")
         << QByteArray("\x01\t\x1F\x7F", 4) << units({0x01, u'\t', 0x1F, 0x7F});
     QTest::newRow("pair") << QByteArray("\xD6\xD0\xCE\xC4", 4) << QStringLiteral("中文");
@@ -221,7 +223,8 @@ void TestCodePage::everyCharacterRoundTrips()
     QString all;
     std::vector<char32_t> chars;
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        if (isSurrogate(c) || isChangedByEditor(c))
+        // NUL is no character a writer types: its byte is read back as one that forms none.
+        if (isSurrogate(c) || isChangedByEditor(c) || c == 0)
             continue;
         chars.push_back(c);
         all.append(character(c));

@@ -47,6 +47,7 @@ private Q_SLOTS:
         QTest::newRow("two breaks") << QByteArray("a\r\n\r\nbc") << QList<qsizetype>{1, 0, 2};
         QTest::newRow("lone breaks are text") << QByteArray("a\rb\nc") << QList<qsizetype>{5};
         QTest::newRow("pair hides cr") << QByteArray("\x81\r\nx") << QList<qsizetype>{4};
+        QTest::newRow("pair hides lf") << QByteArray("a\x81\nb\r\n") << QList<qsizetype>{4, 0};
         QTest::newRow("pair before a break")
             << QByteArray("\xb5\xda\r\nx") << QList<qsizetype>{2, 1};
         QTest::newRow("cut-off lead byte") << QByteArray("a\r\n\x81") << QList<qsizetype>{1, 1};

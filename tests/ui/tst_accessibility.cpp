@@ -7,6 +7,7 @@
 #include <QAccessibleActionInterface>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 // The window as a screen reader meets it through Qt's accessibility: every control, the
 // painted caption buttons included, has a name and a role, and the caption buttons press.
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QTest::addColumn<QAccessible::Role>("role");
         const QString title = QStringLiteral("青禾社区小说写作工具V1.0 Alpha by青禾");
         QTest::newRow("window") << title << QAccessible::Window;
-        QTest::newRow("title bar") << title << QAccessible::TitleBar;
+        QTest::newRow("caption bar") << title << QAccessible::ToolBar;
         QTest::newRow("system-menu button") << "系统菜单" << QAccessible::ButtonMenu;
         QTest::newRow("minimize button") << "最小化" << QAccessible::Button;
         QTest::newRow("maximize button") << "最大化" << QAccessible::Button;
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QList<Seen> seen;
         collect(window(), seen);
         const QList<QAccessible::Role> controls = {
-            QAccessible::Window,     QAccessible::TitleBar, QAccessible::Button,
+            QAccessible::Window,     QAccessible::ToolBar,  QAccessible::Button,
             QAccessible::ButtonMenu, QAccessible::Grouping, QAccessible::EditableText,
             QAccessible::ScrollBar,  QAccessible::Link,     QAccessible::StaticText};
         int checked = 0;
@@ -148,7 +149,7 @@ private Q_SLOTS:
                 !element.name.isEmpty(),
                 qPrintable(QStringLiteral("an unnamed element of role %1").arg(int(element.role))));
         }
-        // The window, title bar, four caption buttons, two panels, nine buttons, two editors,
+        // The window, caption bar, four caption buttons, two panels, nine buttons, two editors,
         // the scroll bar, the title label and the link.
         QCOMPARE(checked, 22);
     }
@@ -171,37 +172,42 @@ private Q_SLOTS:
         const TbsBusinessSkinForm &frame = *m_form->bsBusinessSkinForm1;
         const QRect local = frame.frameLayout().buttonRect(button);
         const QRect drawn(frame.mapToGlobal(local.topLeft()), local.size());
-        QAccessibleInterface *titleBar = window()->childAt(drawn.center().x(), drawn.center().y());
-        QVERIFY(titleBar);
-        QCOMPARE(titleBar->role(), QAccessible::TitleBar);
-        QAccessibleInterface *found = titleBar->childAt(drawn.center().x(), drawn.center().y());
+        QAccessibleInterface *captionBar =
+            window()->childAt(drawn.center().x(), drawn.center().y());
+        QVERIFY(captionBar);
+        QCOMPARE(captionBar->role(), QAccessible::ToolBar);
+        QAccessibleInterface *found = captionBar->childAt(drawn.center().x(), drawn.center().y());
         QVERIFY(found);
         QCOMPARE(found->text(QAccessible::Name), name);
         QCOMPARE(found->rect(), drawn);
-        QCOMPARE(found->parent(), titleBar);
-        QCOMPARE(titleBar->child(titleBar->indexOfChild(found)), found);
+        QCOMPARE(found->parent(), captionBar);
+        QCOMPARE(captionBar->child(captionBar->indexOfChild(found)), found);
     }
 
-    // Pressing a caption button through its press action does what a click does; the
-    // maximize button is renamed while it restores.
+    // Pressing a caption button through its press action does what a click does, once the
+    // reader has its answer (the system menu runs an event loop of its own until it closes);
+    // the maximize button is renamed while it restores.
     void captionButtonsPress()
     {
         TbsBusinessSkinForm &frame = *m_form->bsBusinessSkinForm1;
         const QRect normal = m_form->geometry();
 
         press(QStringLiteral("系统菜单"), QAccessible::ButtonMenu);
-        QCOMPARE(m_menusShown, 1);
+        QCOMPARE(m_menusShown, 0);
+        QTRY_COMPARE(m_menusShown, 1);
         QAccessibleInterface *menuButton =
             find(window(), QStringLiteral("系统菜单"), QAccessible::ButtonMenu);
         menuButton->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
-        QCOMPARE(m_menusShown, 2);
+        QCOMPARE(m_menusShown, 1);
+        QTRY_COMPARE(m_menusShown, 2);
 
         press(QStringLiteral("最大化"), QAccessible::Button);
-        QVERIFY(frame.state().isMaximized());
+        QVERIFY(!frame.state().isMaximized());
+        QTRY_VERIFY(frame.state().isMaximized());
         QCOMPARE(m_form->geometry(), m_form->screen()->availableGeometry());
         QVERIFY(!find(window(), QStringLiteral("最大化"), QAccessible::Button));
         press(QStringLiteral("还原"), QAccessible::Button);
-        QVERIFY(!frame.state().isMaximized());
+        QTRY_VERIFY(!frame.state().isMaximized());
         QCOMPARE(m_form->geometry(), normal);
 
         press(QStringLiteral("最小化"), QAccessible::Button);
@@ -214,7 +220,71 @@ private Q_SLOTS:
                 QAccessibleActionInterface::pressAction()),
             QStringList{QKeySequence(Qt::ALT | Qt::Key_F4).toString(QKeySequence::NativeText)});
         press(QStringLiteral("关闭"), QAccessible::Button);
-        QVERIFY(!m_form->isVisible());
+        QVERIFY(m_form->isVisible());
+        QTRY_VERIFY(!m_form->isVisible());
+    }
+
+    // The system menu's commands are read by their text alone, their shortcut given as the
+    // key of their press, while the menu shows both as before; pressing one runs it.
+    void systemMenuItemsReadAndPress()
+    {
+        TbsBusinessSkinForm &frame = *m_form->bsBusinessSkinForm1;
+        QStringList names;
+        QStringList shown;
+        QList<QStringList> keys;
+        QList<QAccessible::Role> roles;
+        frame.setMenuExec([&](QMenu &menu, const QPoint &globalPos) {
+            QTimer::singleShot(0, &menu, [&] {
+                QAccessibleInterface *popup = QAccessible::queryAccessibleInterface(&menu);
+                // A reader finds the open menu below the button it dropped from.
+                QAccessibleInterface *button =
+                    find(window(), QStringLiteral("系统菜单"), QAccessible::ButtonMenu);
+                QCOMPARE(button->childCount(), 1);
+                QCOMPARE(button->child(0), popup);
+                QCOMPARE(button->indexOfChild(popup), 0);
+                QCOMPARE(popup->text(QAccessible::Name), QStringLiteral("系统菜单"));
+                QAccessibleInterface *maximize = nullptr;
+                for (int i = 0; i < popup->childCount(); ++i) {
+                    QAccessibleInterface *item = popup->child(i);
+                    QCOMPARE(item->parent(), popup);
+                    QCOMPARE(popup->indexOfChild(item), i);
+                    roles << item->role();
+                    if (item->role() != QAccessible::MenuItem)
+                        continue;
+                    names << item->text(QAccessible::Name);
+                    keys << item->actionInterface()->keyBindingsForAction(
+                        QAccessibleActionInterface::pressAction());
+                    const QRect drawn = menu.actionGeometry(menu.actions().at(i));
+                    QCOMPARE(item->rect(), QRect(menu.mapToGlobal(drawn.topLeft()), drawn.size()));
+                    if (item->text(QAccessible::Name) == QStringLiteral("最大化"))
+                        maximize = item;
+                }
+                for (const QAction *action : menu.actions())
+                    shown << action->text();
+                if (!maximize)
+                    QFAIL("the menu has no item named 最大化");
+                maximize->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                // Answered before the command runs, and before the menu closes.
+                QVERIFY(menu.isVisible());
+                QVERIFY(!frame.state().isMaximized());
+            });
+            return menu.exec(globalPos);
+        });
+
+        press(QStringLiteral("系统菜单"), QAccessible::ButtonMenu);
+        QTRY_VERIFY(frame.state().isMaximized());
+        QCOMPARE(find(window(), QStringLiteral("系统菜单"), QAccessible::ButtonMenu)->childCount(),
+                 0);
+        QCOMPARE(m_form->geometry(), m_form->screen()->availableGeometry());
+        QCOMPARE(roles, (QList<QAccessible::Role>{QAccessible::MenuItem, QAccessible::MenuItem,
+                                                  QAccessible::MenuItem, QAccessible::Separator,
+                                                  QAccessible::MenuItem}));
+        QCOMPARE(names, (QStringList{QStringLiteral("最小化"), QStringLiteral("最大化"),
+                                     QStringLiteral("向上卷拢"), QStringLiteral("关闭")}));
+        QCOMPARE(keys, (QList<QStringList>{{}, {}, {}, {QStringLiteral("Alt+F4")}}));
+        QCOMPARE(shown, (QStringList{QStringLiteral("最小化(&n)"), QStringLiteral("最大化(&x)"),
+                                     QStringLiteral("向上卷拢(&l)"), QString(),
+                                     QStringLiteral("关闭(&C)\tAlt+F4")}));
     }
 
     void linkOpensWhenPressed()

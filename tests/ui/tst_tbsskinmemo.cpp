@@ -297,6 +297,11 @@ private Q_SLOTS:
         QTest::newRow("one byte too many") << QByteArray("0123456789\r\n01234\r\nabc") << false;
         QTest::newRow("one paragraph too many") << QByteArray("a\r\nb\r\nc\r\nd") << false;
         QTest::newRow("one paragraph too long") << QByteArray("0123456789a") << false;
+        // The editor reads a lead byte with the byte after it: that line feed breaks nothing.
+        QTest::newRow("one paragraph too long across a lead byte's line feed")
+            << QByteArray("01234\x81\n0123") << false;
+        QTest::newRow("a lead byte's line feed adds no paragraph")
+            << QByteArray("a\x81\nb\r\nc\r\nd") << true;
     }
     void capacityRefusesLoads()
     {
