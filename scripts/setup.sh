@@ -11,6 +11,7 @@ packages=(
   libxcb1-dev
   weston xwayland qt6-wayland
   openbox wmctrl
+  e2fsprogs dosfstools fusefat exfat-fuse exfatprogs ntfs-3g
   fonts-wqy-microhei
   clang-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
   dpkg-dev file lintian appstream desktop-file-utils
