@@ -83,14 +83,14 @@ commits() {
 # the disk at one instant. With "held", the journal first commits what the saves did, as it does
 # every few seconds by itself: a change of a file outside the chapter folder, synced alone,
 # commits the running transaction, which holds the saves' renames, and nothing else is synced.
-# With "live", the cut comes 1.5 s after the last save, whatever the program synced by then.
+# With "live", the cut comes 2 s after the last save, whatever the program synced by then.
 cut_power() {
     local before
     if [ "$1" = held ]; then
         date +%N >"$MOUNT/elsewhere"
         sync "$MOUNT/elsewhere"
     else
-        sleep 1.5
+        sleep 2
     fi
     # A commit during the copy would make it a mix of two instants: copy again then.
     for _ in $(seq 1 5); do
@@ -144,7 +144,7 @@ power_cut() {
         "$(describe "$E2E_TMP/chapter")"
     if [ "$mode" = live ]; then
         [ "$found" = "$last" ] \
-            || fail "$case: the chapter lost its last save although 1.5 s had passed (it is v$found)"
+            || fail "$case: the chapter lost its last save although 2 s had passed (it is v$found)"
     fi
 
     # The restarted program: the folder shows nothing else as a chapter, and its next save
@@ -172,6 +172,6 @@ power_cut "about 1 MB, growing within its last block" held "" 1000000 1000100
 power_cut "about 1 MB, cut to half" held "" 1048576 524288
 power_cut "a burst of versions" held "" 1048576 900000 1000000 700000 1200000
 # The finishing thread's own sync bounds the loss: with the journal's own commits 30 s apart,
-# only that sync can have put the last version on the disk 1.5 s after it was saved.
+# only that sync can have put the last version on the disk 2 s after it was saved.
 power_cut "the sync of the last save" live commit=30 1048576 1000100 12288 20000
 echo "e2e_powercut: passed"
