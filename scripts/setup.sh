@@ -13,6 +13,7 @@ packages=(
   openbox wmctrl
   acl
   dbus-daemon
+  e2fsprogs dosfstools fusefat exfat-fuse exfatprogs ntfs-3g
   fonts-wqy-microhei
   clang-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
   dpkg-dev file lintian appstream desktop-file-utils

@@ -29,6 +29,7 @@ WM_PID=""
 WESTON_PID=""
 APP_PID=""
 WINDOW=""
+E2E_AT_EXIT=()
 
 e2e_cleanup() {
     local status=$?
@@ -60,11 +61,15 @@ e2e_cleanup() {
     fi
     [ -n "$ATSPI_PID" ] && kill "$ATSPI_PID" 2>/dev/null || true
     [ -n "$DBUS_PID" ] && kill "$DBUS_PID" 2>/dev/null || true
+    local step
+    for step in "${E2E_AT_EXIT[@]}"; do
+        eval "$step" || true
+    done
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     wait 2>/dev/null || true
-    rm -rf "$E2E_TMP"
+    rm -rf --one-file-system "$E2E_TMP"
     exit "$status"
 }
 trap e2e_cleanup EXIT
@@ -72,6 +77,13 @@ trap e2e_cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# Runs the command (a string, as eval takes it) when the test ends, however it ends: once the
+# program has ended, before the display goes and the temporary folder is removed; the latest
+# added runs first. For undoing what a test set up beside the program, such as a mount.
+at_exit() {
+    E2E_AT_EXIT=("$1" "${E2E_AT_EXIT[@]}")
+}
 
 fail() {
     echo "FAIL: $*" >&2
