@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     if (!held && std::strcmp(argv[3], "live") != 0)
         die("the third argument is held or live");
 
-    BackgroundSync sync(held ? BackgroundSync::SyncFunction([](int) {})
+    BackgroundSync sync(held ? BackgroundSync::SyncFunction([](int) { return 0; })
                              : BackgroundSync::SyncFunction());
     int n = first;
     for (int argument = 5; argument < argc; ++argument, ++n) {
