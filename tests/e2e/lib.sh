@@ -288,7 +288,7 @@ put_clipboard() {
 # Another program holds the clipboard with the text printf gives for the format, until
 # end_clipboard_holder; returns once the clipboard offers the text.
 hold_clipboard() {
-    [ -z "$CLIPBOARD_HOLDER_PID" ] || end_clipboard_holder
+    stop_clipboard_holder
     printf "$1" >"$E2E_TMP/held"
     # In the foreground, so that it can be ended on its own.
     xclip -quiet -selection clipboard "$E2E_TMP/held" >/dev/null 2>&1 &
@@ -299,10 +299,15 @@ hold_clipboard() {
 # Ends the program hold_clipboard started, without a clipboard manager to take its text over,
 # and waits until nobody holds the clipboard.
 end_clipboard_holder() {
+    stop_clipboard_holder
+    expect_no_clipboard_holder "after its holder ended"
+}
+
+stop_clipboard_holder() {
+    [ -n "$CLIPBOARD_HOLDER_PID" ] || return 0
     kill "$CLIPBOARD_HOLDER_PID" 2>/dev/null || true
     wait "$CLIPBOARD_HOLDER_PID" 2>/dev/null || true
     CLIPBOARD_HOLDER_PID=""
-    expect_no_clipboard_holder "after its holder ended"
 }
 
 # Fails unless nobody holds the clipboard: asked for the forms it offers, no one answers.
