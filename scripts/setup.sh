@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   xdg-utils
-  xvfb xauth xdotool x11-utils xclip imagemagick
+  xvfb xauth xdotool x11-utils x11-xserver-utils xclip imagemagick
   libxcb1-dev
   weston xwayland qt6-wayland
   openbox wmctrl

@@ -141,11 +141,23 @@ void TbsSkinMemo::showBeforeAnnouncing(const std::function<void()> &edit)
 
 void TbsSkinMemo::insertFromMimeData(const QMimeData *source)
 {
-    if (source && source->hasText() && !acceptsInsertion(source->text())) {
+    // The text alone, inserted here rather than by Qt: Qt 6.4 reads the first of the data's
+    // forms without checking that there is one, and an X clipboard that nobody holds (a fresh
+    // session, or its holder has ended) gives data with no forms at all. Qt would also take a
+    // holder's Markdown or HTML form before its text. Data without text inserts nothing, as
+    // does a text that a holder ending in the middle of the transfer left empty; either would
+    // otherwise remove the selection.
+    const QString text = source && source->hasText() ? source->text() : QString();
+    if (text.isEmpty())
+        return;
+    if (!acceptsInsertion(text)) {
         QApplication::beep();
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void TbsSkinMemo::replaceText(const QByteArray &bytes)

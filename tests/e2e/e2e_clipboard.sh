@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The clipboard against other X programs: Select All, the editor's own copy and the Copy
-# command all hand over the same plain text and nothing else; Paste while another program
-# holds the clipboard without answering fails at once and leaves the chapter alone.
+# The clipboard against other X programs: with nobody holding the clipboard (a fresh session,
+# or its holder has ended) the editor's own paste inserts nothing and the Paste command adds
+# an empty line; Select All, the editor's own copy and the Copy command all hand over the same
+# plain text and nothing else; Paste while another program holds the clipboard without
+# answering fails at once and leaves the chapter alone.
 # Usage: e2e_clipboard.sh <program> <silent clipboard holder>
 APP=$1
 HOLDER=$2
@@ -26,16 +28,94 @@ failure_box() {
         | head -n 1 || true
 }
 
+# Opens the editor's context menu and waits until it is shown.
+open_context_menu() {
+    point_at 400 200
+    xdotool click 3
+    poll popup_shown || fail "the context menu did not open ($1)"
+}
+
+# The menu's Paste: from the bottom, past Select All, with Delete disabled (nothing selected).
+choose_menu_paste() {
+    xdotool key Up Up Return
+    poll eval '! popup_shown' || fail "the context menu did not close"
+}
+
 
 start_xvfb
 start_app
 expect_file novel/01.chr ''
 
-
 click_at 400 200
-xdotool type --delay 30 "abc"
+type_text "abc"
 xdotool key Return
-xdotool type --delay 30 "第一"
+type_text "第一"
+CHAPTER='abc\r\n\xb5\xda\xd2\xbb'
+expect_file novel/01.chr "$CHAPTER"
+
+# A fresh session: nobody holds the clipboard, and Qt 6.4's own paste would crash on the data
+# it gets. The editor's own paste inserts nothing; each key typed after a paste shows that the
+# paste was handled before it.
+expect_no_clipboard_holder "at the start"
+xdotool key ctrl+v
+type_text "1"
+expect_file novel/01.chr "${CHAPTER}1"
+xdotool key shift+Insert
+type_text "2"
+expect_file novel/01.chr "${CHAPTER}12"
+open_context_menu "nobody holds the clipboard"
+xdotool key Escape
+poll eval '! popup_shown' || fail "the context menu did not close"
+type_text "3"
+CHAPTER="${CHAPTER}123"
+expect_file novel/01.chr "$CHAPTER"
+
+# The menu's Paste, and again with the holder ending while the menu is open.
+hold_clipboard 'm'
+open_context_menu "the clipboard holds m"
+choose_menu_paste
+CHAPTER="${CHAPTER}m"
+expect_file novel/01.chr "$CHAPTER"
+hold_clipboard 'n'
+open_context_menu "the clipboard holds n"
+end_clipboard_holder
+choose_menu_paste
+type_text "4"
+CHAPTER="${CHAPTER}4"
+expect_file novel/01.chr "$CHAPTER"
+
+# The Paste command takes no clipboard data for an empty text: it adds a line break.
+click_at $PASTE
+CHAPTER="$CHAPTER\r\n"
+expect_file novel/01.chr "$CHAPTER"
+
+# A holder that ends between two pastes: the first pastes its text, the second nothing.
+hold_clipboard 'h'
+xdotool key ctrl+v
+CHAPTER="${CHAPTER}h"
+expect_file novel/01.chr "$CHAPTER"
+end_clipboard_holder
+xdotool key ctrl+v
+type_text "5"
+xdotool key shift+Insert
+type_text "6"
+CHAPTER="${CHAPTER}56"
+expect_file novel/01.chr "$CHAPTER"
+hold_clipboard 'p'
+click_at $PASTE
+CHAPTER="$CHAPTER\r\np"
+expect_file novel/01.chr "$CHAPTER"
+end_clipboard_holder
+click_at $PASTE
+CHAPTER="$CHAPTER\r\n"
+expect_file novel/01.chr "$CHAPTER"
+expect_alive "the pastes without a clipboard holder"
+
+# The same text again, all of it replaced, for the checks below.
+xdotool key ctrl+a
+type_text "abc"
+xdotool key Return
+type_text "第一"
 expect_file novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb'
 TEXT='abc\n第一'
 
@@ -59,8 +139,7 @@ expect_plain_text_only "Copy"
 # would end, inserting and saving nothing.
 "$HOLDER" > "$E2E_TMP/holder.out" &
 HOLDER_PID=$!
-for _ in $(seq 1 100); do grep -q holding "$E2E_TMP/holder.out" && break; sleep 0.05; done
-grep -q holding "$E2E_TMP/holder.out" || fail "the silent holder did not take the clipboard"
+poll grep -q holding "$E2E_TMP/holder.out" || fail "the silent holder did not take the clipboard"
 before=$(modified)
 point_at $PASTE
 start=$(now_ms)
@@ -76,8 +155,7 @@ elapsed=$(( $(now_ms) - start ))
 echo "Paste with a silent clipboard holder: failure box after $elapsed ms"
 [ "$elapsed" -lt 2000 ] || fail "the failure box took $elapsed ms"
 xdotool windowfocus "$box" key Return
-for _ in $(seq 1 100); do [ -z "$(failure_box)" ] && break; sleep 0.05; done
-[ -z "$(failure_box)" ] || fail "the failure box did not close"
+poll eval '[ -z "$(failure_box)" ]' || fail "the failure box did not close"
 sleep 0.3
 expect_file novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb'
 [ "$(modified)" = "$before" ] || fail "the failed Paste wrote the chapter file"

@@ -14,7 +14,7 @@ expect_file novel/01.chr ''
 
 
 click_at 400 200
-xdotool type --delay 30 "abc"
+type_text "abc"
 expect_file novel/01.chr 'abc'
 
 put_clipboard 'x'
@@ -30,23 +30,23 @@ put_clipboard ''
 click_at $PASTE
 expect_file novel/01.chr 'abc\r\nx\r\n\xb5\xda\xd2\xbb\r\n\xb6\xfe\r\n'
 
+# A save is made within the command, before the program can hand the clipboard over: once the
+# clipboard holds the text, a write would have happened.
 before=$(modified)
 click_at $SELECT_ALL
 expect_clipboard 'abc\nx\n第一\n二\n'
-sleep 0.3
 [ "$(modified)" = "$before" ] || fail "Select All wrote the chapter file"
 # The focus is back in the editor with the whole text selected: typing replaces it all.
-xdotool type --delay 30 "y"
+type_text "y"
 expect_file novel/01.chr 'y'
 
 xdotool key Return
-xdotool type --delay 30 "第二"
+type_text "第二"
 expect_file novel/01.chr 'y\r\n\xb5\xda\xb6\xfe'
 xdotool key shift+Home
 before=$(modified)
 click_at $COPY
 expect_clipboard '第二'
-sleep 0.3
 [ "$(modified)" = "$before" ] || fail "Copy wrote the chapter file"
 
 # What the program placed itself comes back byte for byte.
@@ -58,17 +58,15 @@ expect_file novel/01.chr 'y\r\n\xb5\xda\xb6\xfe\r\n\xb5\xda\xb6\xfe'
 click_at $ABOUT
 : > "$E2E_TMP/opened"
 click_at 435 159
-for _ in $(seq 1 100); do [ -s "$E2E_TMP/opened" ] && break; sleep 0.05; done
+poll test -s "$E2E_TMP/opened" || true
 [ "$(cat "$E2E_TMP/opened")" = "http://qinghe.example/" ] \
     || fail "the link opened '$(cat "$E2E_TMP/opened")'"
 click_at 435 300
-# The focus is on the window now, so typing changes nothing until the editor is clicked.
-before=$(modified)
-xdotool type --delay 30 "z"
-sleep 0.3
-[ "$(modified)" = "$before" ] || fail "typing after OK reached the editor"
+# The focus is on the window now, so typing changes nothing until the editor is clicked: the
+# chapter gets the "!" typed after the click, and no "z".
+type_text "z"
 click_at 400 100
 xdotool key ctrl+End
-xdotool type --delay 30 "!"
+type_text "!"
 expect_file novel/01.chr 'y\r\n\xb5\xda\xb6\xfe\r\n\xb5\xda\xb6\xfe!'
 echo "e2e_editcommands: passed"

@@ -52,10 +52,7 @@ xdotool mousemove --window "$WINDOW" $(( SCREEN_WIDTH - WINDOW_WIDTH + MAXIMIZE_
 expect_geometry "5 137 $SIZE" "restored"
 
 xdotool mousemove --window "$WINDOW" "$CLOSE_X" "$CLOSE_Y" click 1
-for _ in $(seq 1 100); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
+poll eval '! kill -0 "$APP_PID" 2>/dev/null' || true
 kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end on the close button"
 wait "$APP_PID" || fail "the program ended with status $?"
 APP_PID=""

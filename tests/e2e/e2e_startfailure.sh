@@ -12,29 +12,25 @@ start_xvfb
 APP_PID=$!
 
 box=""
-for _ in $(seq 1 200); do
-    box=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.05
-done
+poll eval 'box=$(main_window); [ -n "$box" ]' || true
 [ -n "$box" ] || fail "no failure box appeared"
 width=$(xwininfo -id "$box" | awk '/Width:/ {print $2}')
 [ "$width" -lt "$WINDOW_WIDTH" ] || fail "the first window is $width wide: the main window came before the box"
 [ ! -e "$E2E_WORK/novel" ] || fail "the chapter folder was made although start-up failed first"
 
 xdotool windowfocus "$box" key Return
-for _ in $(seq 1 200); do
-    WINDOW=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | head -n 1 || true)
-    if [ -n "$WINDOW" ] && [ "$(xwininfo -id "$WINDOW" | awk '/Width:/ {print $2}')" -eq "$WINDOW_WIDTH" ]; then
-        break
-    fi
+main_window_shown() {
+    WINDOW=$(main_window)
+    [ -n "$WINDOW" ] && [ "$(xwininfo -id "$WINDOW" | awk '/Width:/ {print $2}')" -eq "$WINDOW_WIDTH" ] \
+        && return 0
     WINDOW=""
-    sleep 0.05
-done
+    return 1
+}
+poll main_window_shown || true
 [ -n "$WINDOW" ] || fail "the main window did not open after the box"
 
 click_at 400 200
-xdotool type --delay 30 "abc"
+type_text "abc"
 sleep 0.5
 [ ! -e "$E2E_WORK/novel" ] || fail "typing before any chapter was opened wrote something"
 kill -0 "$APP_PID" || fail "the program ended"

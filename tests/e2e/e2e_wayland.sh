@@ -53,12 +53,11 @@ x11_window() {
 # for a toplevel with its title, and the XWayland server has no window of it.
 expect_native_wayland() {
     expect_file novel/01.chr ''
-    for _ in $(seq 1 100); do
-        grep -aqF "xdg_toplevel" "$E2E_TMP/app.log" && grep -aqF "set_title(\"$TITLE\")" \
-            "$E2E_TMP/app.log" && break
-        sleep 0.05
-    done
-    grep -aqF "set_title(\"$TITLE\")" "$E2E_TMP/app.log" || fail "$1: no Wayland window"
+    native_window() {
+        grep -aqF "xdg_toplevel" "$E2E_TMP/app.log" \
+            && grep -aqF "set_title(\"$TITLE\")" "$E2E_TMP/app.log"
+    }
+    poll native_window || fail "$1: no Wayland window"
     [ -z "$(x11_window)" ] || fail "$1: the window is on the XWayland server"
     kill -0 "$APP_PID" 2>/dev/null || fail "$1: the program ended"
 }
@@ -68,12 +67,7 @@ start_weston
 # A Wayland session with XWayland, the platform left to the program: an X11 client.
 start_in_session WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" XDG_SESSION_TYPE=wayland \
     DISPLAY="$XWAYLAND_DISPLAY"
-for _ in $(seq 1 200); do
-    WINDOW=$(x11_window)
-    [ -n "$WINDOW" ] && break
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
+poll eval 'WINDOW=$(x11_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null'
 [ -n "$WINDOW" ] || fail "with XWayland: no window on the XWayland server $XWAYLAND_DISPLAY"
 expect_file novel/01.chr ''
 grep -aqF "xdg_toplevel" "$E2E_TMP/app.log" && fail "with XWayland: a Wayland window was made"

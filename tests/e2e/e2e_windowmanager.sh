@@ -10,17 +10,16 @@ source "$(dirname "$0")/lib.sh"
 
 # Whether the manager holds the window maximized, as taskbars and pagers read it.
 expect_maximized() {
-    local state=""
-    for _ in $(seq 1 100); do
+    local wanted=$1 state=""
+    maximized_as_wanted() {
         state=$(xprop -id "$WINDOW" _NET_WM_STATE)
-        if [ "$1" = yes ]; then
-            [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] \
-                && return 0
+        if [ "$wanted" = yes ]; then
+            [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]
         else
-            [[ $state != *_NET_WM_STATE_MAXIMIZED* ]] && return 0
+            [[ $state != *_NET_WM_STATE_MAXIMIZED* ]]
         fi
-        sleep 0.05
-    done
+    }
+    poll maximized_as_wanted && return 0
     fail "$2: the window manager's state is '$state'"
 }
 
@@ -31,7 +30,6 @@ double_click_caption() {
     read -r _x _y width _h <<<"$(geometry "$WINDOW")"
     xdotool mousemove --window "$WINDOW" $(( width / 2 )) $(( CLIENT_TOP / 2 )) \
         click --repeat 2 --delay 80 1
-    sleep 0.3
 }
 
 start_xvfb
@@ -81,7 +79,7 @@ expect_maximized yes "double-click after the manager's restore"
 # The system menu from the caption bar's bottom row, the last above the client area, which
 # lies past the bar's own height: its Restore item (R) acts.
 xdotool mousemove --window "$WINDOW" $(( WINDOW_WIDTH / 2 )) $(( CLIENT_TOP - 1 )) click 3
-sleep 0.3
+poll popup_shown || fail "the system menu did not open"
 xdotool key r
 expect_geometry "$NORMAL" "Restore from the system menu"
 expect_maximized no "Restore from the system menu"

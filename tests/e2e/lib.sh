@@ -30,6 +30,7 @@ WESTON_PID=""
 APP_PID=""
 WINDOW=""
 E2E_AT_EXIT=()
+CLIPBOARD_HOLDER_PID=""
 
 e2e_cleanup() {
     local status=$?
@@ -42,10 +43,7 @@ e2e_cleanup() {
         # build checks for leaks); a program that does not end is killed.
         if [ -n "$WINDOW" ] && kill -0 "$APP_PID" 2>/dev/null; then
             xdotool windowfocus --sync "$WINDOW" key alt+F4 2>/dev/null || true
-            for _ in $(seq 1 100); do
-                kill -0 "$APP_PID" 2>/dev/null || break
-                sleep 0.05
-            done
+            poll eval '! kill -0 "$APP_PID" 2>/dev/null' || true
         fi
         kill "$APP_PID" 2>/dev/null || true
         wait "$APP_PID" 2>/dev/null || true
@@ -65,6 +63,7 @@ e2e_cleanup() {
     for step in "${E2E_AT_EXIT[@]}"; do
         eval "$step" || true
     done
+    [ -n "$CLIPBOARD_HOLDER_PID" ] && kill "$CLIPBOARD_HOLDER_PID" 2>/dev/null || true
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
@@ -90,6 +89,19 @@ fail() {
     exit 1
 }
 
+# Runs the command every 50 ms until it succeeds; fails (status 1) once E2E_PATIENCE seconds
+# (default 30) have passed. Every wait of the tests is one of these, bounded by the clock
+# rather than by a count of tries, whose checks take longer on a busy machine: a step that
+# succeeds waits only as long as it takes, and the bound is only reached on a failure, so it
+# can afford to cover a machine whose cores are busy with other work.
+poll() {
+    local deadline=$(( $(date +%s%N) + ${E2E_PATIENCE:-30} * 1000000000 ))
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
 # Starts a private X server and sets DISPLAY, SCREEN_WIDTH and SCREEN_HEIGHT; E2E_SCREEN
 # gives its screen (WIDTHxHEIGHTxDEPTH) when set. The server picks a free display number
 # itself and writes it out once it takes connections (-displayfd), so no other server can
@@ -100,20 +112,16 @@ start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -noreset -nolisten tcp \
         3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    for _ in $(seq 1 200); do
-        # The number is complete once its line ends.
-        if read -r number <"$E2E_TMP/display" && [ -n "$number" ]; then
-            export DISPLAY=":$number"
-            read -r SCREEN_WIDTH SCREEN_HEIGHT < <(xdpyinfo | awk '/dimensions:/ {
-                split($2, size, "x"); print size[1], size[2] }')
-            start_window_manager
-            return 0
-        fi
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    cat "$E2E_TMP/xvfb.log" >&2
-    fail "no X server could be started"
+    # The number is complete once its line ends.
+    if ! poll eval 'read -r number <"$E2E_TMP/display" && [ -n "$number" ] \
+            || ! kill -0 "$XVFB_PID" 2>/dev/null' || [ -z "$number" ]; then
+        cat "$E2E_TMP/xvfb.log" >&2
+        fail "no X server could be started"
+    fi
+    export DISPLAY=":$number"
+    read -r SCREEN_WIDTH SCREEN_HEIGHT < <(xdpyinfo | awk '/dimensions:/ {
+        split($2, size, "x"); print size[1], size[2] }')
+    start_window_manager
 }
 
 # Starts a private session bus and sets DBUS_SESSION_BUS_ADDRESS, so that what the program
@@ -148,11 +156,8 @@ start_window_manager() {
         openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$E2E_TMP/wm.log" 2>&1 &
     WM_PID=$!
     # The manager announces itself on the root window once it manages the screen.
-    for _ in $(seq 1 200); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        kill -0 "$WM_PID" 2>/dev/null || break
-        sleep 0.05
-    done
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    poll eval 'wm_ready || ! kill -0 "$WM_PID" 2>/dev/null' && wm_ready && return 0
     cat "$E2E_TMP/wm.log" >&2
     fail "openbox did not start"
 }
@@ -168,15 +173,13 @@ start_weston() {
         --socket="$WAYLAND_SOCKET_NAME" --log="$E2E_TMP/weston.log" >/dev/null 2>&1 &
     WESTON_PID=$!
     XWAYLAND_DISPLAY=""
-    for _ in $(seq 1 200); do
-        if [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ]; then
-            XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
-                "$E2E_TMP/weston.log" 2>/dev/null | head -n 1)
-            [ -n "$XWAYLAND_DISPLAY" ] && return 0
-        fi
-        kill -0 "$WESTON_PID" 2>/dev/null || break
-        sleep 0.05
-    done
+    weston_ready() {
+        [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ] || return 1
+        XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+            "$E2E_TMP/weston.log" 2>/dev/null | head -n 1)
+        [ -n "$XWAYLAND_DISPLAY" ]
+    }
+    poll eval 'weston_ready || ! kill -0 "$WESTON_PID" 2>/dev/null' && weston_ready && return 0
     cat "$E2E_TMP/weston.log" >&2 2>/dev/null || true
     fail "weston did not start with XWayland"
 }
@@ -207,13 +210,30 @@ reader() {
 start_app() {
     (cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec "$APP" >"$E2E_TMP/app.log" 2>&1) &
     APP_PID=$!
-    for _ in $(seq 1 200); do
-        WINDOW=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | head -n 1 || true)
-        [ -n "$WINDOW" ] && return 0
-        sleep 0.05
-    done
+    poll eval 'WINDOW=$(main_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null'
+    [ -n "$WINDOW" ] && return 0
     cat "$E2E_TMP/app.log" >&2
     fail "the window did not appear"
+}
+
+# The first visible window captioned with the program's title, if any.
+main_window() {
+    xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | head -n 1 || true
+}
+
+# Whether a window of the program's other than the main window is shown: a menu, a box.
+popup_shown() {
+    xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qvx "$WINDOW"
+}
+
+# Fails unless the program is still running; $1 names the step.
+expect_alive() {
+    kill -0 "$APP_PID" 2>/dev/null && return 0
+    local status=0
+    wait "$APP_PID" 2>/dev/null || status=$?
+    APP_PID=""
+    [ "$status" -gt 128 ] && fail "the program died of signal $(( status - 128 )) ($1)"
+    fail "the program ended with status $status ($1)"
 }
 
 # Reads where the window's frame puts things (CLIENT_LEFT, CLIENT_TOP, WINDOW_WIDTH,
@@ -234,22 +254,63 @@ point_at() {
     xdotool mousemove --window "$WINDOW" $(( $1 + CLIENT_LEFT )) $(( $2 + CLIENT_TOP ))
 }
 
-# Clicks at a point given in the window's client coordinates.
+# Clicks at a point given in the window's client coordinates. What comes after (keys, another
+# click) reaches the program after the click, in the order the X server got them.
 click_at() {
     point_at "$1" "$2"
     xdotool click 1
-    sleep 0.2
 }
 
-# Waits until the file holds exactly the bytes printf gives for the format.
+# Types the text into the window that has the keyboard focus, as keys. For a character that
+# the keyboard map lacks (Chinese, say), xdotool maps a spare key code just before the key and
+# takes it back just after; a program that reads the changed map late, as on a busy machine,
+# then reads the key under the restored map and loses the character. So each such character
+# first gets a spare key code of its own that keeps it until the test ends, and the typing
+# starts once the server's map holds them all: the program learns of the change before the
+# keys, and whenever it reads the map it finds them. ASCII is in the map from the start.
+type_text() {
+    local code hex name spare missing=()
+    # The text's characters as code points: UTF-32 in big-endian order, four bytes a line.
+    for hex in $(printf '%s' "$1" | iconv -f UTF-8 -t UTF-32BE | od -An -v -tx1 -w4 | tr -d ' '); do
+        code=$((16#$hex))
+        [ "$code" -gt 126 ] || continue
+        name=$(printf 'U%04X' "$code")
+        grep -qx "$name" "$E2E_TMP/keymap" 2>/dev/null || missing+=("$name")
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        local args=() unique
+        # Key codes without any symbol, from the top down as xdotool takes them.
+        mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $2 > 8 { print $2 }' | sort -rn)
+        mapfile -t unique < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
+        [ "${#unique[@]}" -le "${#spare[@]}" ] \
+            || fail "the keyboard map has ${#spare[@]} spare key codes for ${#unique[@]} characters"
+        for name in "${!unique[@]}"; do
+            args+=(-e "keycode ${spare[$name]} = ${unique[$name]} ${unique[$name]}")
+        done
+        xmodmap "${args[@]}"
+        keymap_holds() {
+            local map i
+            map=$(xmodmap -pke)
+            for i in "${!unique[@]}"; do
+                grep -q "^keycode *${spare[$i]} = ${unique[$i]} " <<<"$map" || return 1
+            done
+        }
+        poll keymap_holds || fail "the keyboard map did not take ${unique[*]}"
+        printf '%s\n' "${unique[@]}" >>"$E2E_TMP/keymap"
+    fi
+    xdotool type --delay 30 "$1"
+}
+
+# Waits until the file holds exactly the bytes printf gives for the format. A program that
+# ends meanwhile fails the wait at once.
 expect_file() {
     local path="$E2E_WORK/$1" expected
     expected=$(mktemp -p "$E2E_TMP")
     printf "$2" > "$expected"
-    for _ in $(seq 1 100); do
-        [ -f "$path" ] && cmp -s "$path" "$expected" && return 0
-        sleep 0.05
-    done
+    poll eval 'cmp -s "$path" "$expected" 2>/dev/null \
+        || { [ -n "$APP_PID" ] && ! kill -0 "$APP_PID" 2>/dev/null; }'
+    cmp -s "$path" "$expected" 2>/dev/null && return 0
+    [ -z "$APP_PID" ] || expect_alive "while waiting for $1"
     echo "expected: $(od -An -c "$expected")" >&2
     echo "actual:   $( [ -f "$path" ] && od -An -c "$path" || echo '<missing>')" >&2
     fail "$1 does not hold what was expected"
@@ -270,12 +331,8 @@ geometry() {
 
 # Waits until $WINDOW has the geometry "x y width height"; $2 names the step in the failure.
 expect_geometry() {
-    local actual=""
-    for _ in $(seq 1 100); do
-        actual=$(geometry)
-        [ "$actual" = "$1" ] && return 0
-        sleep 0.05
-    done
+    local wanted=$1 actual=""
+    poll eval 'actual=$(geometry); [ "$actual" = "$wanted" ]' && return 0
     fail "$2: the window is at '$actual', expected '$1'"
 }
 
@@ -286,16 +343,44 @@ put_clipboard() {
     expect_clipboard "$1"
 }
 
+# Another program holds the clipboard with the text printf gives for the format, until
+# end_clipboard_holder; returns once the clipboard offers the text.
+hold_clipboard() {
+    stop_clipboard_holder
+    printf "$1" >"$E2E_TMP/held"
+    # In the foreground, so that it can be ended on its own.
+    xclip -quiet -selection clipboard "$E2E_TMP/held" >/dev/null 2>&1 &
+    CLIPBOARD_HOLDER_PID=$!
+    expect_clipboard "$1" "held by another program"
+}
+
+# Ends the program hold_clipboard started, without a clipboard manager to take its text over,
+# and waits until nobody holds the clipboard.
+end_clipboard_holder() {
+    stop_clipboard_holder
+    expect_no_clipboard_holder "after its holder ended"
+}
+
+stop_clipboard_holder() {
+    [ -n "$CLIPBOARD_HOLDER_PID" ] || return 0
+    kill "$CLIPBOARD_HOLDER_PID" 2>/dev/null || true
+    wait "$CLIPBOARD_HOLDER_PID" 2>/dev/null || true
+    CLIPBOARD_HOLDER_PID=""
+}
+
+# Fails unless nobody holds the clipboard: asked for the forms it offers, no one answers.
+expect_no_clipboard_holder() {
+    poll eval '! xclip -o -selection clipboard -t TARGETS >/dev/null 2>&1' \
+        || fail "someone holds the clipboard ($1)"
+}
+
 # Waits until the clipboard, read as another program reads it, holds exactly the bytes printf
 # gives for the format; $2, if given, names the step in the failure.
 expect_clipboard() {
     local expected actual=""
     expected=$(printf "$1" | hex)
-    for _ in $(seq 1 100); do
-        actual=$(xclip -o -selection clipboard 2>/dev/null | hex || true)
-        [ "$actual" = "$expected" ] && return 0
-        sleep 0.05
-    done
+    poll eval 'actual=$(xclip -o -selection clipboard 2>/dev/null | hex || true)
+        [ "$actual" = "$expected" ]' && return 0
     echo "expected: $expected" >&2
     echo "actual:   $actual" >&2
     fail "the clipboard does not hold what was expected${2:+ ($2)}"

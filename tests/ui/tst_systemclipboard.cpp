@@ -135,6 +135,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("held");
         QTest::newRow("picture only") << "picture";
         QTest::newRow("nothing") << "nothing";
+        // What an X clipboard that nobody holds gives.
+        QTest::newRow("data without any form") << "no forms";
     }
     void getWithoutTextIsEmpty()
     {
@@ -142,6 +144,8 @@ private Q_SLOTS:
         desktop().setText(QStringLiteral("earlier"));
         if (held == QLatin1String("picture"))
             desktop().setImage(QImage(4, 4, QImage::Format_RGB32));
+        else if (held == QLatin1String("no forms"))
+            desktop().setMimeData(new QMimeData); // NOLINT(cppcoreguidelines-owning-memory)
         else
             desktop().clear();
         QCOMPARE(SystemClipboard().getText(), QByteArray());

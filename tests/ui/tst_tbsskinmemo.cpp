@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -286,6 +287,96 @@ private Q_SLOTS:
         QVERIFY(pasteEnabled());
         QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(memo.toPlainText(), QStringLiteral("abpasted"));
+    }
+
+    // An X clipboard that nobody holds (a fresh session, or its holder has ended) hands out
+    // data with no forms at all, on which Qt's own paste crashes. Whichever way the editor
+    // pastes, data without text inserts nothing: the selection stays and nothing is saved.
+    void pasteWithoutTextInsertsNothing_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"ctrl+v", "shift+insert", "menu"}) {
+            for (const char *held : {"no forms", "cleared", "picture only", "empty text"})
+                QTest::addRow("%s, %s", held, way) << held << way;
+        }
+    }
+    void pasteWithoutTextInsertsNothing()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, way);
+        TbsSkinMemo memo;
+        memo.setPlainText(QStringLiteral("abc"));
+        QTextCursor selection = memo.textCursor();
+        selection.setPosition(1);
+        selection.setPosition(2, QTextCursor::KeepAnchor);
+        memo.setTextCursor(selection);
+        // The menu is built while the clipboard holds text, as when its holder ends while the
+        // menu is open.
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("earlier"));
+        const auto menu = memo.createContextMenu();
+        if (held == QLatin1String("no forms"))
+            clipboard->setMimeData(new QMimeData); // NOLINT(cppcoreguidelines-owning-memory)
+        else if (held == QLatin1String("cleared"))
+            clipboard->clear();
+        else if (held == QLatin1String("picture only"))
+            clipboard->setImage(QImage(4, 4, QImage::Format_RGB32));
+        else
+            clipboard->setText(QString());
+        QSignalSpy spy(&memo, &TbsSkinMemo::changed);
+
+        if (way == QLatin1String("ctrl+v")) {
+            QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+        } else if (way == QLatin1String("shift+insert")) {
+            QTest::keyClick(&memo, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            QAction *paste = nullptr;
+            for (QAction *action : menu->actions())
+                if (action->text() == QStringLiteral("粘贴"))
+                    paste = action;
+            QVERIFY(paste && paste->isEnabled());
+            paste->trigger();
+        }
+        QCOMPARE(memo.toPlainText(), QStringLiteral("abc"));
+        QCOMPARE(memo.textCursor().selectedText(), QStringLiteral("b"));
+        QCOMPARE(spy.count(), 0);
+    }
+
+    // The editor pastes the data's text alone, in place of the selection, even where the
+    // holder offers a Markdown or HTML form first.
+    void pasteTakesTheTextAlone_data()
+    {
+        QTest::addColumn<QByteArray>("firstForm");
+        QTest::addColumn<QByteArray>("firstData");
+        QTest::newRow("text alone") << QByteArray() << QByteArray();
+        QTest::newRow("markdown first") << QByteArray("text/markdown") << QByteArray("**x**");
+        QTest::newRow("html first") << QByteArray("text/html") << QByteArray("<b>x</b>");
+    }
+    void pasteTakesTheTextAlone()
+    {
+        QFETCH(QByteArray, firstForm);
+        QFETCH(QByteArray, firstData);
+        TbsSkinMemo memo;
+        memo.setPlainText(QStringLiteral("abc"));
+        QTextCursor selection = memo.textCursor();
+        selection.setPosition(1);
+        selection.setPosition(2, QTextCursor::KeepAnchor);
+        memo.setTextCursor(selection);
+        auto *data = new QMimeData; // NOLINT(cppcoreguidelines-owning-memory)
+        if (!firstForm.isEmpty())
+            data->setData(QString::fromLatin1(firstForm), firstData);
+        data->setText(QStringLiteral("**第\n一**\n"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        QSignalSpy spy(&memo, &TbsSkinMemo::changed);
+
+        QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(memo.text(), QByteArray("a**\xb5\xda\r\n\xd2\xbb**\r\nc"));
+        QCOMPARE(memo.textCursor().position(), 9);
+        QVERIFY(!memo.textCursor().hasSelection());
+        QCOMPARE(spy.count(), 1);
+        memo.undo(); // one step, as Qt's own paste
+        QCOMPARE(memo.toPlainText(), QStringLiteral("abc"));
     }
 
     // Each limit refuses a text on its own: too many bytes, paragraphs, or bytes in one.
