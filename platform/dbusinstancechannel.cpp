@@ -61,7 +61,10 @@ DBusInstanceChannel::~DBusInstanceChannel()
 QString DBusInstanceChannel::serviceName(const FolderIdentity &folder) const
 {
     // A bus name's elements may not start with a digit.
-    return QStringLiteral("%1.Folder_%2_%3").arg(m_applicationId).arg(folder.device).arg(folder.inode);
+    return QStringLiteral("%1.Folder_%2_%3")
+        .arg(m_applicationId)
+        .arg(folder.device)
+        .arg(folder.inode);
 }
 
 QString DBusInstanceChannel::objectPath(const FolderIdentity &folder) const
@@ -96,9 +99,8 @@ void DBusInstanceChannel::activate(const FolderIdentity &folder, const QString &
     if (!m_connection.isConnected())
         throw Failure(
             instanceUnreachableMessage(folderPath, QStringLiteral("there is no session bus")));
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName(folder), objectPath(folder),
-                                                       ApplicationInterface,
-                                                       QStringLiteral("Activate"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        serviceName(folder), objectPath(folder), ApplicationInterface, QStringLiteral("Activate"));
     call.setArguments({QVariantMap()});
     call.setAutoStartService(false);
     // The holder takes its name right after the folder: a start that came in between waits for
@@ -111,8 +113,9 @@ void DBusInstanceChannel::activate(const FolderIdentity &folder, const QString &
             return;
         const QDBusError error(reply);
         // Without auto-start the bus says that the name has no owner.
-        const bool absent = error.type() == QDBusError::ServiceUnknown ||
-                            error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+        const bool absent =
+            error.type() == QDBusError::ServiceUnknown ||
+            error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
         if (absent && !appearance.hasExpired()) {
             QThread::msleep(50);
             continue;

@@ -48,8 +48,8 @@ TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &cl
                CreateHandler onCreate, QWidget *parent)
     // The editor exists before the chapter logic and the edit commands that work on it.
     : QWidget(parent), Memo1(createChild<TbsSkinMemo>(this)), m_guard(failures),
-      m_chapters(*Memo1, m_saveSync),
-      m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
+      m_chapters(*Memo1, m_saveSync), m_editCommands(*Memo1, clipboard),
+      m_onCreate(std::move(onCreate))
 {
     createControls(urlOpener);
     // The editor's own paste asks the clipboard the same question as the Paste command.

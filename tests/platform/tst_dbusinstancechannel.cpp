@@ -13,10 +13,7 @@ class SilentHolder : public QObject, protected QDBusContext
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public Q_SLOTS:
-    Q_SCRIPTABLE void Activate(const QVariantMap &)
-    {
-        setDelayedReply(true);
-    }
+    Q_SCRIPTABLE void Activate(const QVariantMap &) { setDelayedReply(true); }
 };
 
 // Runs on a private session bus (ctest starts it under dbus-run-session). The holder and the
@@ -82,9 +79,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("holder");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no holder on the bus") << "none" << "it is not on the session bus";
-        QTest::newRow("holder never answers") << "silent" << "it does not answer";
-        QTest::newRow("no session bus") << "no bus" << "there is no session bus";
+        QTest::newRow("no holder on the bus") << "none"
+                                              << "it is not on the session bus";
+        QTest::newRow("holder never answers") << "silent"
+                                              << "it does not answer";
+        QTest::newRow("no session bus") << "no bus"
+                                        << "there is no session bus";
     }
     void holderThatCannotBeReached()
     {

@@ -88,7 +88,8 @@ private Q_SLOTS:
     {
         InstanceLock lock;
         QCOMPARE(lock.tryLock(m_folder), InstanceLock::Outcome::Held);
-        QVERIFY(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+        QVERIFY(QDir(m_folder)
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                     .isEmpty());
     }
 
@@ -115,8 +116,8 @@ private Q_SLOTS:
         if (child == 0) {
             // Only system calls between fork and the end of the child.
             ::close(ready[0]);
-            const int folder = ::open(QFile::encodeName(m_folder).constData(),
-                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int folder =
+                ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             const char answer = folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
             if (::write(ready[1], &answer, 1) != 1)
                 ::_exit(1);
