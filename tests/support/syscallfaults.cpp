@@ -97,7 +97,9 @@ QINGHE_WRAP(int, renameat, (int from, const char *old, int to, const char *name)
 QINGHE_WRAP(int, unlinkat, (int folder, const char *name, int flags), (folder, name, flags))
 QINGHE_WRAP(ssize_t, getdents64, (int fd, void *buffer, size_t size), (fd, buffer, size))
 
-// open and openat take their mode only with O_CREAT (or O_TMPFILE).
+// open and openat take their mode only with O_CREAT (or O_TMPFILE). The linker's --wrap gives
+// the names, reserved as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" int __real_open(const char *path, int flags, ...);
 extern "C" int __wrap_open(const char *path, int flags, ...)
 {
@@ -121,3 +123,4 @@ extern "C" int __wrap_openat(int folder, const char *path, int flags, ...)
         return -1;
     return __real_openat(folder, path, flags, mode);
 }
+// NOLINTEND(bugprone-reserved-identifier)
