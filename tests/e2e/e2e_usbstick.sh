@@ -70,11 +70,7 @@ expect_saved() {
     local expected
     expected=$(mktemp -p "$E2E_TMP")
     printf "$2" >"$expected"
-    for _ in $(seq 1 100); do
-        no_failure_box "$3"
-        cmp -s "$E2E_WORK/$1" "$expected" 2>/dev/null && return 0
-        sleep 0.05
-    done
+    poll eval 'no_failure_box "$3"; cmp -s "$E2E_WORK/$1" "$expected" 2>/dev/null' && return 0
     expect_file "$1" "$2"
 }
 
@@ -101,6 +97,9 @@ xdotool key ctrl+End
 xdotool type --delay 30 "!"
 expect_saved novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb!' "typing in chapter 1 again"
 expect_saved novel/02.chr 'xy' "coming back to chapter 1"
+# A save that fails in a step after its bytes are in place shows its box after the wait above
+# has ended. When all is well there is nothing to wait for, so a while is given for a box to
+# show: this checks that something does not happen.
 sleep 0.5
 no_failure_box "after the last change"
 [ "$(ls -A "$E2E_WORK/novel" | tr '\n' ' ')" = "01.chr 02.chr " ] \
