@@ -67,10 +67,10 @@ no_failure_box() {
 # Waits until the file holds the bytes printf gives for the format, failing at once when a
 # failure box appears instead.
 expect_saved() {
-    local expected
+    local path="$E2E_WORK/$1" step=$3 expected
     expected=$(mktemp -p "$E2E_TMP")
     printf "$2" >"$expected"
-    poll eval 'no_failure_box "$3"; cmp -s "$E2E_WORK/$1" "$expected" 2>/dev/null' && return 0
+    poll eval 'no_failure_box "$step"; cmp -s "$path" "$expected" 2>/dev/null' && return 0
     expect_file "$1" "$2"
 }
 
