@@ -13,7 +13,7 @@ start_app
 poll test -s "$E2E_TMP/opened" || true
 expect_file novel/01.chr ''
 click_at 400 200
-xdotool type --delay 30 "one"
+type_text "one"
 expect_file novel/01.chr 'one'
 
 # How many windows of the program are shown, failure boxes included.
@@ -82,7 +82,7 @@ expect_in_front "second start"
 [ "$(windows)" -eq 1 ] || fail "the second start left a window"
 [ "$(modified)" = "$before" ] || fail "the second start wrote chapter 1"
 # The keys now reach the first window's editor, which saves them.
-xdotool type --delay 30 "A"
+type_text "A"
 expect_file novel/01.chr 'oneA'
 
 # Another folder whose chapter folder is a link to this one: the same chapters.
@@ -94,7 +94,7 @@ start_again "$E2E_TMP/linked"
 expect_in_front "start through a link"
 [ "$(openings)" -eq 1 ] || fail "the start through a link opened the site"
 [ "$(windows)" -eq 1 ] || fail "the start through a link left a window"
-xdotool type --delay 30 "B"
+type_text "B"
 expect_file novel/01.chr 'oneAB'
 
 # A start that cannot reach the running window: a failure box, then it ends with nothing
@@ -125,7 +125,7 @@ kill -CONT "$APP_PID"
 expect_unreachable_box "no session bus" -u DBUS_SESSION_BUS_ADDRESS
 [ "$(modified)" = "$before" ] || fail "a start that could not reach the window wrote chapter 1"
 xdotool windowfocus --sync "$WINDOW"
-xdotool type --delay 30 "C"
+type_text "C"
 expect_file novel/01.chr 'oneABC'
 
 # Another folder: a program of its own, with its own chapters, its own site opening and window.
@@ -151,6 +151,6 @@ start_app
 expect_file novel/01.chr 'oneABC'
 click_at 400 200
 xdotool key ctrl+End
-xdotool type --delay 30 "D"
+type_text "D"
 expect_file novel/01.chr 'oneABCD'
 echo "e2e_singleinstance: passed"

@@ -80,21 +80,21 @@ expect_saved novel/01.chr '' "opening chapter 1"
 
 # Client coordinates: the editor starts at x 121; the chapter buttons sit at x 24..99.
 click_at 400 200
-xdotool type --delay 30 "abc"
+type_text "abc"
 xdotool key Return
-xdotool type --delay 30 "第一"
+type_text "第一"
 expect_saved novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb' "typing in chapter 1"
 
 click_at 61 94      # 第二章
 expect_saved novel/02.chr '' "opening chapter 2"
 click_at 400 200
-xdotool type --delay 30 "xy"
+type_text "xy"
 expect_saved novel/02.chr 'xy' "typing in chapter 2"
 
 click_at 61 60      # 第一章
 click_at 400 200
 xdotool key ctrl+End
-xdotool type --delay 30 "!"
+type_text "!"
 expect_saved novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb!' "typing in chapter 1 again"
 expect_saved novel/02.chr 'xy' "coming back to chapter 1"
 # A save that fails in a step after its bytes are in place shows its box after the wait above

@@ -212,7 +212,8 @@ reader() {
 start_app() {
     (cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec "$APP" >"$E2E_TMP/app.log" 2>&1) &
     APP_PID=$!
-    poll eval 'WINDOW=$(main_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null'
+    poll eval 'WINDOW=$(main_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null' \
+        || true
     [ -n "$WINDOW" ] && return 0
     cat "$E2E_TMP/app.log" >&2
     fail "the window did not appear"
@@ -310,7 +311,7 @@ expect_file() {
     expected=$(mktemp -p "$E2E_TMP")
     printf "$2" > "$expected"
     poll eval 'cmp -s "$path" "$expected" 2>/dev/null \
-        || { [ -n "$APP_PID" ] && ! kill -0 "$APP_PID" 2>/dev/null; }'
+        || { [ -n "$APP_PID" ] && ! kill -0 "$APP_PID" 2>/dev/null; }' || true
     cmp -s "$path" "$expected" 2>/dev/null && return 0
     [ -z "$APP_PID" ] || expect_alive "while waiting for $1"
     echo "expected: $(od -An -c "$expected")" >&2
