@@ -18,16 +18,15 @@ expect_element() {
 
 # Waits until the program's tree has (or, with "no", lacks) an element of this role and name.
 wait_for_element() {
-    local want=0 what="" status
+    local want=0 what=""
     [ "$1" = no ] && { want=1; what="no "; shift; }
-    for _ in $(seq 1 100); do
-        status=0
+    element_as_wanted() {
+        local status=0
         reader tree 2>/dev/null | awk -F'\t' -v role="$1" -v name="$2" \
             '$2 == role && $3 == name { found = 1 } END { exit !found }' || status=1
-        [ "$status" -eq "$want" ] && return 0
-        sleep 0.05
-    done
-    fail "waited for ${what}$1 named '$2'"
+        [ "$status" -eq "$want" ]
+    }
+    poll element_as_wanted "$1" "$2" || fail "waited for ${what}$1 named '$2'"
 }
 
 # Presses through the element's action; the call must be answered, and answered yes.
@@ -102,10 +101,7 @@ expect_file novel/01.chr 'ab\0cd\r\nefX'
 press "push button" 系统菜单
 wait_for_element "menu item" 关闭
 press "menu item" 关闭
-for _ in $(seq 1 100); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
+poll eval '! kill -0 "$APP_PID" 2>/dev/null' || true
 kill -0 "$APP_PID" 2>/dev/null && fail "closing from the menu left the program running"
 wait "$APP_PID" || fail "the program ended with status $?"
 APP_PID=""

@@ -156,6 +156,8 @@ echo "Paste with a silent clipboard holder: failure box after $elapsed ms"
 [ "$elapsed" -lt 2000 ] || fail "the failure box took $elapsed ms"
 xdotool windowfocus "$box" key Return
 poll eval '[ -z "$(failure_box)" ]' || fail "the failure box did not close"
+# Nothing may be written, and for what does not happen there is nothing to wait for: a wrong
+# save is given a while to show.
 sleep 0.3
 expect_file novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb'
 [ "$(modified)" = "$before" ] || fail "the failed Paste wrote the chapter file"

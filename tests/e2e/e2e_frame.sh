@@ -17,6 +17,8 @@ drag_caption() {
         xdotool mousemove "$(( x + $3 * step / 10 ))" "$(( y + $4 * step / 10 ))" sleep 0.03
     done
     xdotool mouseup 1
+    # A maximized window must not move, and for what does not happen there is nothing to wait
+    # for: the drag is given a while to show before the caller looks.
     sleep 0.2
 }
 

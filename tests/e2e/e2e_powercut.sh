@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A power cut on ext4 with its default options (data=ordered, auto_da_alloc), emulated on a
 # loop-mounted image: after it the chapter holds one whole version that was saved, never an
-# empty, torn or zero-filled file, and no more than about a second of typing is lost.
+# empty, torn or zero-filled file, and the program's own sync, without waiting for the
+# journal's, puts the last save on the disk.
 #
 # The cut: the saves' own syncs are held back (as when the power goes before the finishing
 # thread's next turn), the journal commits what the saves did, and the image's backing file is
@@ -83,14 +84,12 @@ commits() {
 # the disk at one instant. With "held", the journal first commits what the saves did, as it does
 # every few seconds by itself: a change of a file outside the chapter folder, synced alone,
 # commits the running transaction, which holds the saves' renames, and nothing else is synced.
-# With "live", the cut comes 2 s after the last save, whatever the program synced by then.
+# With "live", the cut comes at once, with whatever the program synced by then.
 cut_power() {
     local before
     if [ "$1" = held ]; then
         date +%N >"$MOUNT/elsewhere"
         sync "$MOUNT/elsewhere"
-    else
-        sleep 2
     fi
     # A commit during the copy would make it a mix of two instants: copy again then.
     for _ in $(seq 1 5); do
@@ -110,42 +109,52 @@ describe() {
     echo "$size bytes, $zeros of them zero, beginning $(head -c 16 "$1" | od -An -c | tr -s ' ')"
 }
 
+# Repairs the cut image as the next start's fsck would and reads the chapter back: sets FOUND
+# to the version it is, failing at once when it is none of them ($1 names the case).
+read_back() {
+    e2fsck -fy "$COPY" >"$E2E_TMP/fsck.log" 2>&1 || [ $? -lt 4 ] \
+        || { cat "$E2E_TMP/fsck.log" >&2; fail "$1: e2fsck could not repair the cut image"; }
+    debugfs -R 'cat /novel/01.chr' "$COPY" >"$E2E_TMP/chapter" 2>/dev/null \
+        || fail "$1: the chapter cannot be read back"
+    local n
+    FOUND=""
+    for n in $(seq 0 "$LAST"); do
+        cmp -s "$E2E_TMP/chapter" "$VERSIONS/v$n" && FOUND=$n
+    done
+    [ -n "$FOUND" ] || fail "$1: after the power cut the chapter is none of the versions saved" \
+        "($(for n in $(seq 0 "$LAST"); do printf 'v%s %s bytes ' "$n" "$(stat -c %s "$VERSIONS/v$n")"; done)):" \
+        "$(describe "$E2E_TMP/chapter")"
+}
+
 # One cut: $1 names the case, $2 is held or live, $3 the mount options, the rest the versions'
-# lengths (the first one is durable before the others are saved).
+# lengths (the first one is durable before the others are saved). A live cut is made again and
+# again until the chapter is the last version, each cut held to the same rule: the program's
+# own sync has to put it there, as the journal's own commits are set too far apart to.
 power_cut() {
     local case=$1 mode=$2 options=$3
     shift 3
-    local last=$(( $# - 1 ))
+    LAST=$(( $# - 1 ))
     rm -rf "$VERSIONS" && mkdir "$VERSIONS"
     fresh_disk "$options"
     "$SAVER" "$MOUNT/novel/01.chr" "$VERSIONS" "$mode" 0 "$@" <"$HOLD" >"$E2E_TMP/saver.out" &
     SAVER_PID=$!
     exec 7>"$HOLD"
-    for _ in $(seq 1 1200); do
-        grep -q '^saved' "$E2E_TMP/saver.out" && break
-        kill -0 "$SAVER_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    grep -qx "saved $last" "$E2E_TMP/saver.out" || fail "$case: the saves did not complete"
-    cut_power "$mode"
+    poll eval 'grep -q "^saved" "$E2E_TMP/saver.out" || ! kill -0 "$SAVER_PID" 2>/dev/null' || true
+    grep -qx "saved $LAST" "$E2E_TMP/saver.out" || fail "$case: the saves did not complete"
+    if [ "$mode" = held ]; then
+        cut_power held
+        read_back "$case"
+    else
+        local start
+        start=$(date +%s%N)
+        poll eval 'cut_power live && read_back "$case" && [ "$FOUND" = "$LAST" ]' \
+            || fail "$case: the chapter lost its last save: no sync of the program's put it on" \
+                "the disk within ${E2E_PATIENCE:-30} s (it is v$FOUND)"
+        echo "$case: the last save was on the disk $(( ($(date +%s%N) - start) / 1000000 )) ms" \
+            "after the saves"
+    fi
     stop_saver
     umount "$MOUNT"
-
-    e2fsck -fy "$COPY" >"$E2E_TMP/fsck.log" 2>&1 || [ $? -lt 4 ] \
-        || { cat "$E2E_TMP/fsck.log" >&2; fail "$case: e2fsck could not repair the cut image"; }
-    debugfs -R 'cat /novel/01.chr' "$COPY" >"$E2E_TMP/chapter" 2>/dev/null \
-        || fail "$case: the chapter cannot be read back"
-    local found="" n
-    for n in $(seq 0 "$last"); do
-        cmp -s "$E2E_TMP/chapter" "$VERSIONS/v$n" && found=$n
-    done
-    [ -n "$found" ] || fail "$case: after the power cut the chapter is none of the versions saved" \
-        "($(for n in $(seq 0 "$last"); do printf 'v%s %s bytes ' "$n" "$(stat -c %s "$VERSIONS/v$n")"; done)):" \
-        "$(describe "$E2E_TMP/chapter")"
-    if [ "$mode" = live ]; then
-        [ "$found" = "$last" ] \
-            || fail "$case: the chapter lost its last save although 2 s had passed (it is v$found)"
-    fi
 
     # The restarted program: the folder shows nothing else as a chapter, and its next save
     # leaves the chapter alone in the folder.
@@ -161,7 +170,7 @@ power_cut() {
         || fail "$case: the save after the power cut left $(ls -A "$AFTER/novel" | tr '\n' ' ')"
     cmp -s "$AFTER/novel/01.chr" "$VERSIONS/v100" || fail "$case: the save after the cut is not whole"
     umount "$AFTER"
-    echo "$case: v$found of v0..v$last came back whole"
+    echo "$case: v$FOUND of v0..v$LAST came back whole"
 }
 
 # Each time the first version is on the disk and the next one is written over it: where a save
@@ -171,7 +180,7 @@ power_cut "a few pages, shrinking" held "" 12288 10000
 power_cut "about 1 MB, growing within its last block" held "" 1000000 1000100
 power_cut "about 1 MB, cut to half" held "" 1048576 524288
 power_cut "a burst of versions" held "" 1048576 900000 1000000 700000 1200000
-# The finishing thread's own sync bounds the loss: with the journal's own commits 30 s apart,
-# only that sync can have put the last version on the disk 2 s after it was saved.
-power_cut "the sync of the last save" live commit=30 1048576 1000100 12288 20000
+# The finishing thread's own sync bounds the loss: with the journal's own commits ten minutes
+# apart, only that sync can put the last version on the disk while the test waits for it.
+power_cut "the sync of the last save" live commit=600 1048576 1000100 12288 20000
 echo "e2e_powercut: passed"

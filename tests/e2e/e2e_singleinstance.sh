@@ -9,9 +9,11 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb
 start_session_bus
 start_app
+# The site's opener runs on its own: the later starts' openings are counted on top of its one.
+poll test -s "$E2E_TMP/opened" || true
 expect_file novel/01.chr ''
 click_at 400 200
-xdotool type --delay 30 "one"
+type_text "one"
 expect_file novel/01.chr 'one'
 
 # How many windows of the program are shown, failure boxes included.
@@ -26,10 +28,7 @@ focused() {
 
 # Waits until the window of the first start is the topmost one and has the focus.
 expect_in_front() {
-    for _ in $(seq 1 100); do
-        [ "$(focused)" = "$WINDOW" ] && [ "$(topmost)" = "$WINDOW" ] && return 0
-        sleep 0.05
-    done
+    poll eval '[ "$(focused)" = "$WINDOW" ] && [ "$(topmost)" = "$WINDOW" ]' && return 0
     fail "$1: the first window is not in front (focus $(focused), top $(topmost))"
 }
 
@@ -37,11 +36,8 @@ expect_in_front() {
 xmessage -geometry 600x400+0+0 "another program" >/dev/null 2>&1 &
 COVER_PID=$!
 cover=""
-for _ in $(seq 1 100); do
-    cover=$(xdotool search --onlyvisible --name xmessage 2>/dev/null | head -n 1 || true)
-    [ -n "$cover" ] && break
-    sleep 0.05
-done
+poll eval 'cover=$(xdotool search --onlyvisible --name xmessage 2>/dev/null | head -n 1 || true)
+    [ -n "$cover" ]' || true
 [ -n "$cover" ] || fail "the covering window did not appear"
 # Gives the covering window the focus, through the window manager if one runs.
 focus_cover() {
@@ -86,7 +82,7 @@ expect_in_front "second start"
 [ "$(windows)" -eq 1 ] || fail "the second start left a window"
 [ "$(modified)" = "$before" ] || fail "the second start wrote chapter 1"
 # The keys now reach the first window's editor, which saves them.
-xdotool type --delay 30 "A"
+type_text "A"
 expect_file novel/01.chr 'oneA'
 
 # Another folder whose chapter folder is a link to this one: the same chapters.
@@ -98,7 +94,7 @@ start_again "$E2E_TMP/linked"
 expect_in_front "start through a link"
 [ "$(openings)" -eq 1 ] || fail "the start through a link opened the site"
 [ "$(windows)" -eq 1 ] || fail "the start through a link left a window"
-xdotool type --delay 30 "B"
+type_text "B"
 expect_file novel/01.chr 'oneAB'
 
 # A start that cannot reach the running window: a failure box, then it ends with nothing
@@ -108,19 +104,15 @@ expect_unreachable_box() {
     shift
     (cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec env "$@" "$APP" >>"$E2E_TMP/again.log" 2>&1) &
     pid=$!
-    for _ in $(seq 1 300); do
-        box=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null \
-            | grep -vx "$WINDOW" | head -n 1 || true)
-        [ -n "$box" ] && break
-        sleep 0.05
-    done
+    poll eval 'box=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null \
+        | grep -vx "$WINDOW" | head -n 1 || true); [ -n "$box" ]' || true
     [ -n "$box" ] || fail "$label: no failure box appeared"
     [ "$(xwininfo -id "$box" | awk '/Width:/ {print $2}')" -lt "$(geometry | awk '{print $3}')" ] \
         || fail "$label: a main window opened instead of the box"
     kill -0 "$pid" || fail "$label: ended before the box was closed"
     xdotool windowfocus --sync "$box" key Return
     STATUS=0
-    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    poll eval '! kill -0 "$pid" 2>/dev/null' || true
     kill -0 "$pid" 2>/dev/null && fail "$label: did not end after the box"
     wait "$pid" || STATUS=$?
     [ "$STATUS" -eq 1 ] || fail "$label: ended with status $STATUS"
@@ -133,17 +125,17 @@ kill -CONT "$APP_PID"
 expect_unreachable_box "no session bus" -u DBUS_SESSION_BUS_ADDRESS
 [ "$(modified)" = "$before" ] || fail "a start that could not reach the window wrote chapter 1"
 xdotool windowfocus --sync "$WINDOW"
-xdotool type --delay 30 "C"
+type_text "C"
 expect_file novel/01.chr 'oneABC'
 
 # Another folder: a program of its own, with its own chapters, its own site opening and window.
 mkdir "$E2E_TMP/other"
 (cd "$E2E_TMP/other" && PATH="$E2E_BIN:$PATH" exec "$APP" >>"$E2E_TMP/again.log" 2>&1) &
 OTHER_RUN=$!
-for _ in $(seq 1 200); do [ "$(windows)" -eq 2 ] && break; sleep 0.05; done
-[ "$(windows)" -eq 2 ] || fail "the start in another folder opened no window"
+poll eval '[ "$(windows)" -eq 2 ]' || fail "the start in another folder opened no window"
 [ -f "$E2E_TMP/other/novel/01.chr" ] || fail "the start in another folder opened no chapter"
-[ "$(openings)" -eq 2 ] || fail "the start in another folder did not open the site"
+# The site's opener runs on its own and may write after the window shows.
+poll eval '[ "$(openings)" -eq 2 ]' || fail "the start in another folder did not open the site"
 other=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" | grep -vx "$WINDOW" | head -n 1)
 xdotool windowfocus --sync "$other" key alt+F4
 wait "$OTHER_RUN" || fail "the program in another folder did not end well"
@@ -152,10 +144,13 @@ wait "$OTHER_RUN" || fail "the program in another folder did not end well"
 kill -KILL "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 kill "$COVER_PID"
+# The X server takes the killed program's window away once it notices the lost connection; a
+# start before that would take the old window for the new one.
+poll eval '[ "$(windows)" -eq 0 ]' || fail "the killed program's window stayed"
 start_app
 expect_file novel/01.chr 'oneABC'
 click_at 400 200
 xdotool key ctrl+End
-xdotool type --delay 30 "D"
+type_text "D"
 expect_file novel/01.chr 'oneABCD'
 echo "e2e_singleinstance: passed"

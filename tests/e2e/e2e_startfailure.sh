@@ -31,6 +31,8 @@ poll main_window_shown || true
 
 click_at 400 200
 type_text "abc"
+# Nothing may be written, and for what does not happen there is nothing to wait for: a wrong
+# save is given a while to show.
 sleep 0.5
 [ ! -e "$E2E_WORK/novel" ] || fail "typing before any chapter was opened wrote something"
 kill -0 "$APP_PID" || fail "the program ended"

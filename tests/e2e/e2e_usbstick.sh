@@ -67,14 +67,10 @@ no_failure_box() {
 # Waits until the file holds the bytes printf gives for the format, failing at once when a
 # failure box appears instead.
 expect_saved() {
-    local expected
+    local path="$E2E_WORK/$1" step=$3 expected
     expected=$(mktemp -p "$E2E_TMP")
     printf "$2" >"$expected"
-    for _ in $(seq 1 100); do
-        no_failure_box "$3"
-        cmp -s "$E2E_WORK/$1" "$expected" 2>/dev/null && return 0
-        sleep 0.05
-    done
+    poll eval 'no_failure_box "$step"; cmp -s "$path" "$expected" 2>/dev/null' && return 0
     expect_file "$1" "$2"
 }
 
@@ -84,23 +80,26 @@ expect_saved novel/01.chr '' "opening chapter 1"
 
 # Client coordinates: the editor starts at x 121; the chapter buttons sit at x 24..99.
 click_at 400 200
-xdotool type --delay 30 "abc"
+type_text "abc"
 xdotool key Return
-xdotool type --delay 30 "第一"
+type_text "第一"
 expect_saved novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb' "typing in chapter 1"
 
 click_at 61 94      # 第二章
 expect_saved novel/02.chr '' "opening chapter 2"
 click_at 400 200
-xdotool type --delay 30 "xy"
+type_text "xy"
 expect_saved novel/02.chr 'xy' "typing in chapter 2"
 
 click_at 61 60      # 第一章
 click_at 400 200
 xdotool key ctrl+End
-xdotool type --delay 30 "!"
+type_text "!"
 expect_saved novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb!' "typing in chapter 1 again"
 expect_saved novel/02.chr 'xy' "coming back to chapter 1"
+# A save that fails in a step after its bytes are in place shows its box after the wait above
+# has ended. When all is well there is nothing to wait for, so a while is given for a box to
+# show: this checks that something does not happen.
 sleep 0.5
 no_failure_box "after the last change"
 [ "$(ls -A "$E2E_WORK/novel" | tr '\n' ' ')" = "01.chr 02.chr " ] \

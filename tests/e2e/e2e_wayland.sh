@@ -67,7 +67,7 @@ start_weston
 # A Wayland session with XWayland, the platform left to the program: an X11 client.
 start_in_session WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" XDG_SESSION_TYPE=wayland \
     DISPLAY="$XWAYLAND_DISPLAY"
-poll eval 'WINDOW=$(x11_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null'
+poll eval 'WINDOW=$(x11_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null' || true
 [ -n "$WINDOW" ] || fail "with XWayland: no window on the XWayland server $XWAYLAND_DISPLAY"
 expect_file novel/01.chr ''
 grep -aqF "xdg_toplevel" "$E2E_TMP/app.log" && fail "with XWayland: a Wayland window was made"

@@ -132,14 +132,13 @@ start_session_bus() {
     dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_TMP/bus" \
         >"$E2E_TMP/dbus.log" 2>&1 &
     DBUS_PID=$!
-    for _ in $(seq 1 200); do
-        if read -r address <"$E2E_TMP/bus" && [ -n "$address" ]; then
-            export DBUS_SESSION_BUS_ADDRESS="$address"
-            return 0
-        fi
-        kill -0 "$DBUS_PID" 2>/dev/null || break
-        sleep 0.05
-    done
+    # The address is complete once its line ends.
+    if poll eval 'read -r address <"$E2E_TMP/bus" && [ -n "$address" ] \
+            || ! kill -0 "$DBUS_PID" 2>/dev/null' \
+        && read -r address <"$E2E_TMP/bus" && [ -n "$address" ]; then
+        export DBUS_SESSION_BUS_ADDRESS="$address"
+        return 0
+    fi
     cat "$E2E_TMP/dbus.log" >&2
     fail "no session bus could be started"
 }
@@ -193,12 +192,15 @@ start_accessibility_bus() {
     start_session_bus
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
     ATSPI_PID=$!
-    for _ in $(seq 1 200); do
+    # Ready once the launcher answers for the bus's address on the session bus.
+    atspi_ready() {
         dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-            org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-        kill -0 "$ATSPI_PID" 2>/dev/null || { cat "$E2E_TMP/atspi.log" >&2; fail "no accessibility bus"; }
-        sleep 0.05
-    done
+            org.a11y.Bus.GetAddress >/dev/null 2>&1
+    }
+    if ! poll eval 'atspi_ready || ! kill -0 "$ATSPI_PID" 2>/dev/null' || ! atspi_ready; then
+        cat "$E2E_TMP/atspi.log" >&2
+        fail "no accessibility bus"
+    fi
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
@@ -210,7 +212,8 @@ reader() {
 start_app() {
     (cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec "$APP" >"$E2E_TMP/app.log" 2>&1) &
     APP_PID=$!
-    poll eval 'WINDOW=$(main_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null'
+    poll eval 'WINDOW=$(main_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null' \
+        || true
     [ -n "$WINDOW" ] && return 0
     cat "$E2E_TMP/app.log" >&2
     fail "the window did not appear"
@@ -308,7 +311,7 @@ expect_file() {
     expected=$(mktemp -p "$E2E_TMP")
     printf "$2" > "$expected"
     poll eval 'cmp -s "$path" "$expected" 2>/dev/null \
-        || { [ -n "$APP_PID" ] && ! kill -0 "$APP_PID" 2>/dev/null; }'
+        || { [ -n "$APP_PID" ] && ! kill -0 "$APP_PID" 2>/dev/null; }' || true
     cmp -s "$path" "$expected" 2>/dev/null && return 0
     [ -z "$APP_PID" ] || expect_alive "while waiting for $1"
     echo "expected: $(od -An -c "$expected")" >&2
