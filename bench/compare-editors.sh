@@ -7,8 +7,9 @@
 #
 # Usage: bench/compare-editors.sh [BUILD-DIR]      (default: build-release, Release, made if absent)
 # Settings: BENCH_KEYS (keys per editor and size, 400), BENCH_BLOCK (keys per turn, 20),
-# BENCH_SIZES (BYTES:LABEL pairs, default 10 KiB, 1 MiB and 10 MiB), BENCH_DIR (the folder for
-# the files: a real disk, not tmpfs, so that bytes written count; default BUILD-DIR/bench-screen).
+# BENCH_SIZES (BYTES:LABEL pairs, default 10 KiB, 1 MiB and 10 MiB), BENCH_DIR (where the run
+# makes its folder for the files: a real disk, not tmpfs, so that bytes written count; default
+# BUILD-DIR), BENCH_SHOTS (a folder to keep a picture of each screen in after typing).
 # Installs the three other editors and xsettingsd with apt-get when they are missing.
 set -euo pipefail
 
@@ -17,7 +18,7 @@ build=$(realpath -m "${1:-$source_dir/build-release}")
 keys=${BENCH_KEYS:-400}
 block=${BENCH_BLOCK:-20}
 sizes=${BENCH_SIZES:-"10240:10 KiB,1048576:1 MiB,10485760:10 MiB"}
-work=$(realpath -m "${BENCH_DIR:-$build/bench-screen}")
+shots=${BENCH_SHOTS:+$(realpath -m "$BENCH_SHOTS")}
 
 packages=(featherpad focuswriter mousepad xsettingsd xvfb xauth)
 missing=()
@@ -38,12 +39,13 @@ cmake --build "$build" --target qinghe-novel bench_screen -j2 >/dev/null
 app=$build/app/qinghe-novel
 bench=$build/bench/bench_screen
 
-rm -rf "$work"
-mkdir -p "$work"
-if [ "$(stat -f -c %T "$work")" = tmpfs ]; then
-    echo "$work is on tmpfs, where nothing is written toward a disk: set BENCH_DIR" >&2
+parent=${BENCH_DIR:-$build}
+if [ "$(stat -f -c %T "$parent")" = tmpfs ]; then
+    echo "$parent is on tmpfs, where nothing is written toward a disk: set BENCH_DIR" >&2
     exit 1
 fi
+work=$(mktemp -d -p "$parent" screenbench.XXXXXX)
+[ -z "$shots" ] || mkdir -p "$shots"
 
 started=()
 stop_all() {
@@ -59,7 +61,7 @@ trap 'exit 143' TERM
 # Nothing of the user's session is reached: no session bus (a second Mousepad would hand its
 # file to one already running), no accessibility bus, runtime files in the run's own folder.
 unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY
-export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory QT_QPA_PLATFORM=xcb
+export NO_AT_BRIDGE=1 QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # This program opens its community site at start: a stand-in opener keeps the browser away.
@@ -72,6 +74,10 @@ chmod +x "$work/bin/xdg-open"
 printf 'Net/CursorBlink 0\n' >"$work/xsettings.conf"
 printf '[KDE]\nCursorBlinkRate=0\n' >"$work/kdeglobals"
 export QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5
+# Every editor wraps long lines, as the others do from the start and Mousepad once asked to; its
+# settings come from a file in its home instead of a settings service.
+printf '[org/xfce/mousepad/preferences/view]\nword-wrap=true\n' >"$work/gsettings"
+export GSETTINGS_BACKEND=keyfile
 
 # Starts an X server with an XSETTINGS manager on it; sets SERVER to its display.
 start_server() {
@@ -96,8 +102,9 @@ start_editor() {
     local name=$1 file=$2 save=$3
     shift 3
     local folder=$work/run/$name
-    mkdir -p "$folder/home/.config"
+    mkdir -p "$folder/home/.config/glib-2.0/settings"
     cp "$work/kdeglobals" "$folder/home/.config/"
+    cp "$work/gsettings" "$folder/home/.config/glib-2.0/settings/keyfile"
     start_server "$folder"
     (
         cd "$folder"
@@ -107,6 +114,7 @@ start_editor() {
     ) &
     started+=($!)
     SPEC="$name,$SERVER,$!,$folder/$file,$save"
+    SCREENS+=("$name=$SERVER")
 }
 
 echo "| editor | size | keys | median ms | p95 ms | CPU ms/key | disk KiB/key | RSS MiB |"
@@ -119,6 +127,7 @@ for entry in "${size_list[@]}"; do
     mkdir -p "$work/run/qinghe-novel/novel"
     "$bench" chapter "$bytes" "$work/run/qinghe-novel/novel/01.chr" "$work/chapter.txt"
     specs=()
+    SCREENS=()
     start_editor qinghe-novel novel/01.chr auto "$app"
     specs+=("$SPEC")
     for peer in FeatherPad FocusWriter Mousepad; do
@@ -129,5 +138,10 @@ for entry in "${size_list[@]}"; do
     done
     "$bench" measure --label "$label" --keys "$keys" --block "$block" --size-of qinghe-novel \
         "${specs[@]}"
+    if [ -n "$shots" ]; then
+        for screen in "${SCREENS[@]}"; do
+            DISPLAY=${screen#*=} import -window root "$shots/${label// /}-${screen%%=*}.png"
+        done
+    fi
     stop_all
 done

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   xdg-utils
   xvfb xauth xdotool x11-utils xclip imagemagick
-  libxcb1-dev
+  libxcb1-dev libx11-dev libxtst-dev libxdamage-dev
   weston xwayland qt6-wayland
   openbox wmctrl
   fonts-wqy-microhei
