@@ -320,8 +320,10 @@ bool waitForQuietWindow(Editor &editor, milliseconds quiet, milliseconds limit)
     }
 }
 
-// Waits until the process has stopped working (its threads use under 2 % of a processor and
-// write nothing) and its window has stopped changing, for `quiet` on end.
+// Waits until the process has stopped working (its threads use under a tenth of a processor
+// and write nothing) and its window has stopped changing, for `quiet` on end. Some work never
+// stops: FocusWriter checks the spelling of a long text in the background for many minutes, at
+// a few hundredths of a processor, without repainting.
 void waitForRest(Editor &editor, milliseconds quiet, milliseconds limit, const char *what)
 {
     const Clock::time_point giveUp = Clock::now() + limit;
@@ -339,7 +341,7 @@ void waitForRest(Editor &editor, milliseconds quiet, milliseconds limit, const c
         const long long nowProcessor = processorNanoseconds(editor.pid);
         const long long nowDisk = bytesTowardDisk(editor.pid);
         const double busy = double(nowProcessor - processor) / 1e6 / double(step.count());
-        if (damaged || busy > 0.02 || nowDisk != disk)
+        if (damaged || busy > 0.1 || nowDisk != disk)
             since = Clock::now();
         processor = nowProcessor;
         disk = nowDisk;
@@ -479,7 +481,7 @@ void checkTyped(Editor &editor)
     for (;;) {
         std::ifstream in(editor.file, std::ios::binary | std::ios::ate);
         const std::streamoff size = in.tellg();
-        const std::streamoff length = std::min<std::streamoff>(size, editor.typed.size() + 8);
+        const std::streamoff length = std::min(size, std::streamoff(editor.typed.size()) + 8);
         tail.assign(size_t(std::max<std::streamoff>(length, 0)), '\0');
         in.seekg(size - length);
         in.read(tail.data(), length);

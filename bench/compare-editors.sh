@@ -54,7 +54,13 @@ stop_all() {
     for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
     started=()
 }
-trap 'status=$?; stop_all; rm -rf "$work"; exit $status' EXIT
+finish() {
+    local status=$?
+    stop_all
+    rm -rf "$work"
+    exit "$status"
+}
+trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
