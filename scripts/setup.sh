@@ -9,6 +9,8 @@ packages=(
   xdg-utils
   xvfb xauth xdotool x11-utils x11-xserver-utils xclip imagemagick
   libxcb1-dev
+  xvfb xauth xdotool x11-utils xclip imagemagick
+  libxcb1-dev libx11-dev libxtst-dev libxdamage-dev
   weston xwayland qt6-wayland
   openbox wmctrl
   acl
