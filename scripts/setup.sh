@@ -8,8 +8,6 @@ packages=(
   qt6-base-dev libgl-dev
   xdg-utils
   xvfb xauth xdotool x11-utils x11-xserver-utils xclip imagemagick
-  libxcb1-dev
-  xvfb xauth xdotool x11-utils xclip imagemagick
   libxcb1-dev libx11-dev libxtst-dev libxdamage-dev
   weston xwayland qt6-wayland
   openbox wmctrl
