@@ -4,7 +4,7 @@
 #include "chapters/chaptereditor.h"
 #include "chapters/filedescriptor.h"
 #include "chapters/filereplacer.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/systemerror.h"
 #include "text/linebreaks.h"
 

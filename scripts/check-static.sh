@@ -9,7 +9,7 @@ build=${QINGHE_BUILD_DIR:-build}
 [ -f "$build/compile_commands.json" ] || ./scripts/build.sh
 
 # Our own source folders; everything else (build folders, generated files) is not ours.
-ours=(app automation bench chapters frame platform skin text ui tests)
+ours=(app automation bench chapters failure frame platform skin text ui tests)
 
 echo "== clang-format"
 find "${ours[@]}" -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror

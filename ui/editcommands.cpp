@@ -1,6 +1,6 @@
 #include "ui/editcommands.h"
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "text/codepage.h"
 #include "ui/clipboardport.h"
 #include "ui/tbsskinmemo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/failuredisplay.h"
+#include "failure/failuredisplay.h"
 
 #include <memory>
 

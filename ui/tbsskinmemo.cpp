@@ -1,6 +1,6 @@
 #include "ui/tbsskinmemo.h"
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
 #include "skin/skinobject.h"

@@ -3,6 +3,7 @@
 #include "frame/mainwindowlayout.h"
 #include "platform/applicationtitle.h"
 #include "platform/communitysite.h"
+#include "platform/x11windowmanager.h"
 #include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
@@ -19,7 +20,6 @@
 #include "ui/tbsskinscrollbar.h"
 #include "ui/tbsskinstdlabel.h"
 #include "ui/tbsskinxformbutton.h"
-#include "ui/x11windowmanager.h"
 
 #include <QResizeEvent>
 

@@ -2,7 +2,7 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterswitcher.h"
-#include "platform/handlerguard.h"
+#include "failure/handlerguard.h"
 #include "ui/aboutpanel.h"
 #include "ui/editcommands.h"
 

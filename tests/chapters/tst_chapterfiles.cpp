@@ -1,6 +1,6 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/filesizelimit.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failuremessage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chapters/chaptereditor.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 #include <functional>
 
