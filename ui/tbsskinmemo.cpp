@@ -1,5 +1,6 @@
 #include "ui/tbsskinmemo.h"
 
+#include "chapters/textcapacity.h"
 #include "failure/failure.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
@@ -163,7 +164,7 @@ void TbsSkinMemo::insertFromMimeData(const QMimeData *source)
 void TbsSkinMemo::replaceText(const QByteArray &bytes)
 {
     if (!capacity().holds(bytes))
-        throw Failure(QStringLiteral("Text exceeds memo capacity"));
+        throw Failure(TextCapacity::ExceededMessage);
     // The writer should not see a repaint of the half-replaced text.
     setUpdatesEnabled(false);
     struct Repaint

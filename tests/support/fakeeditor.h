@@ -22,7 +22,7 @@ public:
     void replaceText(const QByteArray &newBytes) override
     {
         if (!capacity().holds(newBytes))
-            throw Failure(QStringLiteral("Text exceeds memo capacity"));
+            throw Failure(TextCapacity::ExceededMessage);
         ++replaceCount;
         const bool changed = newBytes != bytes;
         bytes = newBytes;
