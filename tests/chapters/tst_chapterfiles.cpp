@@ -2,21 +2,19 @@
 #include "chapters/chapterfiles.h"
 #include "chapters/filedescriptor.h"
 #include "failure/failure.h"
-#include "platform/filesizelimit.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
+#include "tests/support/filesizelimitchild.h"
 
 #include <QDir>
 #include <QTest>
 
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -301,20 +299,13 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         if (existed)
             m_dir.write(QStringLiteral("novel/01.chr"), before);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            failWritesBeyondFileSizeLimit();
-            const rlimit limit{100, 100};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int status = statusOfChildUnderFileSizeLimit(100, [] {
             FakeEditor memo;
             memo.bytes = QByteArray(1000, 'x');
             BackgroundSync childSync; // the parent's thread is not in this process
             const QString message = messageOf([&] { SaveChapterFile(1, memo, childSync); });
-            ::_exit(message == QLatin1String("Stream write error") ? 0 : 1);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
+            return message == QLatin1String("Stream write error");
+        });
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), before);

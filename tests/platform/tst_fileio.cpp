@@ -1,12 +1,11 @@
 #include "platform/fileio.h"
-#include "platform/filesizelimit.h"
+#include "tests/support/filesizelimitchild.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,18 +95,11 @@ private Q_SLOTS:
     {
         const int fd = openWith(QByteArray(), O_WRONLY);
         QVERIFY(fd >= 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            failWritesBeyondFileSizeLimit();
-            const rlimit limit{100, 100};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int status = statusOfChildUnderFileSizeLimit(100, [fd] {
             const QByteArray bytes(1000, 'x');
-            ::_exit(writeAllAt(fd, bytes.constData(), bytes.size(), 0) == EFBIG ? 0 : 1);
-        }
+            return writeAllAt(fd, bytes.constData(), bytes.size(), 0) == EFBIG;
+        });
         ::close(fd);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(onDisk(), QByteArray(100, 'x'));
