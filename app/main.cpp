@@ -1,9 +1,9 @@
+#include "app/applicationnames.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
 #include "automation/automationregistry.h"
 #include "automation/browserserver.h"
 #include "chapters/chapterfiles.h"
-#include "platform/applicationtitle.h"
 #include "platform/dbusinstancechannel.h"
 #include "platform/desktopurlopener.h"
 #include "platform/filesizelimit.h"
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     AutomationRegistry registry;
     registerBrowserServer(registry, urlOpener);
 
-    MessageBoxFailureDisplay failures;
+    MessageBoxFailureDisplay failures(ApplicationTitle);
     // Only an X11 clipboard's holder can be asked before its text is read. Under Wayland
     // there is no such question: Qt waits a second at most for a holder that does not hand its
     // text over, and then reads the clipboard as empty.
@@ -57,7 +57,8 @@ int main(int argc, char *argv[])
     // Outlives the window: the chapter folder stays this program's until nothing edits it.
     DBusInstanceChannel instanceChannel(QStringLiteral(QINGHE_APP_ID));
     SingleInstance instance(instanceChannel, ChapterFolder);
-    TForm1 form(failures, urlOpener, clipboard, StartUp(registry, instance));
+    TForm1 form(ApplicationWindowNames, failures, urlOpener, clipboard,
+                StartUp(registry, instance));
     // Another window edits these chapters: it has come to the front, or the box said why not.
     if (instance.yielded())
         return instance.handedOver() ? 0 : 1;

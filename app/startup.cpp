@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
+#include "app/applicationnames.h"
 #include "app/communitysite.h"
 #include "app/singleinstance.h"
 #include "chapters/chapterfiles.h"
-#include "platform/communitysite.h"
 #include "ui/noticetexts.h"
 #include "ui/tbsskinmemo.h"
 #include "ui/tform1.h"

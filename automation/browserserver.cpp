@@ -3,7 +3,7 @@
 #include "automation/automationcodes.h"
 #include "automation/automationerror.h"
 #include "automation/automationregistry.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/urlopener.h"
 
 #include <QMetaType>

@@ -2,7 +2,7 @@
 
 #include "automation/automationcodes.h"
 #include "automation/automationerror.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/systemerror.h"
 
 namespace {

@@ -4,7 +4,9 @@
 #include "chapters/chaptereditor.h"
 #include "chapters/filedescriptor.h"
 #include "chapters/filereplacer.h"
-#include "platform/failure.h"
+#include "chapters/textcapacity.h"
+#include "failure/failure.h"
+#include "platform/fileio.h"
 #include "platform/systemerror.h"
 #include "text/linebreaks.h"
 
@@ -98,26 +100,17 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
     // Line-break normalisation only lengthens the text: a file already too large can't fit.
     const TextCapacity capacity = memo.capacity();
     if (info.st_size > capacity.bytes)
-        throw Failure(QStringLiteral("Text exceeds memo capacity"));
+        throw Failure(TextCapacity::ExceededMessage);
 
+    // A file shortened by another program since fstat gives what it holds now.
     QByteArray raw(qsizetype(info.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < raw.size()) {
-        const ssize_t got = ::read(file.get(), raw.data() + done, size_t(raw.size() - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw Failure(QStringLiteral("Stream read error"));
-        if (got == 0)
-            break; // shortened by another program since fstat: take what it holds now
-        done += got;
-    }
-    raw.truncate(done);
+    if (readAllAt(file.get(), raw, 0) != 0)
+        throw Failure(QStringLiteral("Stream read error"));
 
     const QByteArray text = LineBreaks::normalize(raw);
     // Refused before the editor builds anything for it.
     if (!capacity.holds(text))
-        throw Failure(QStringLiteral("Text exceeds memo capacity"));
+        throw Failure(TextCapacity::ExceededMessage);
     if (text == memo.text())
         return;
     memo.replaceText(text);

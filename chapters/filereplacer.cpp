@@ -2,6 +2,7 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/filedescriptor.h"
+#include "platform/fileio.h"
 
 #include <QRandomGenerator>
 
@@ -43,25 +44,6 @@ bool notSupported(int errorNumber)
 {
     return errorNumber == ENOSYS || errorNumber == EOPNOTSUPP || errorNumber == ENOTSUP ||
            errorNumber == EPERM;
-}
-
-// Writes all of the bytes at the offset; 0, or the errno of the failure (ENOSPC for a write
-// the system cut short without saying why).
-int writeAllAt(int fd, const char *data, qsizetype size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size_t(size), offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return errno;
-        if (written == 0)
-            return ENOSPC;
-        data += written;
-        size -= written;
-        offset += written;
-    }
-    return 0;
 }
 
 // The file to replace, opened and locked, or absent; and where its name lies.
@@ -345,18 +327,8 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
 QByteArray readAll(int fd, off_t size)
 {
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            failOpen(errno);
-        if (got == 0)
-            break;
-        done += got;
-    }
-    bytes.truncate(done);
+    if (const int error = readAllAt(fd, bytes, 0))
+        failOpen(error);
     return bytes;
 }
 

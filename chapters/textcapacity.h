@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 
 /**
  * How much text the editor holds. The editor spends time and memory on every byte, more on
@@ -13,6 +14,9 @@ struct TextCapacity
     qsizetype bytes;
     qsizetype paragraphs;
     qsizetype paragraphBytes;
+
+    /** The message of the failure that refuses text beyond the capacity. */
+    static inline const QString ExceededMessage = QStringLiteral("Text exceeds memo capacity");
 
     /** The editor's capacity. */
     static TextCapacity editor();

@@ -1,6 +1,6 @@
 #include "platform/dbusinstancechannel.h"
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/systemerror.h"
 
 #include <QDBusConnectionInterface>

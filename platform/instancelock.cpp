@@ -1,6 +1,6 @@
 #include "platform/instancelock.h"
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/systemerror.h"
 
 #include <QFile>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Static checks on our own sources: their layout against .clang-format, clang-tidy with the
-# checks .clang-tidy lists and explains, and cppcheck. Needs the compile_commands.json of
-# build/, or of the folder QINGHE_BUILD_DIR names (scripts/build.sh writes it).
+# Static checks on our own sources: the direction of their includes, their layout against
+# .clang-format, clang-tidy with the checks .clang-tidy lists and explains, and cppcheck.
+# Needs the compile_commands.json of build/, or of the folder QINGHE_BUILD_DIR names
+# (scripts/build.sh writes it).
 # Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,33 @@ build=${QINGHE_BUILD_DIR:-build}
 [ -f "$build/compile_commands.json" ] || ./scripts/build.sh
 
 # Our own source folders; everything else (build folders, generated files) is not ours.
-ours=(app automation bench chapters frame platform skin text ui tests)
+ours=(app automation bench chapters failure frame platform skin text ui tests)
+
+echo "== layering"
+# Includes point down only, as the README's Layout section lists the folders: each library
+# folder may include the headers of the folders named here, and every folder those of failure/.
+declare -A uses=(
+    [app]="ui frame skin chapters text automation platform"
+    [ui]="frame skin chapters text platform"
+    [frame]="" [skin]="" [text]=""
+    [chapters]="text platform"
+    [automation]="platform"
+    [platform]=""
+    [failure]=""
+)
+layering=0
+for folder in "${!uses[@]}"; do
+    allowed=" $folder ${uses[$folder]} "
+    [ "$folder" = failure ] || allowed+="failure "
+    while IFS=: read -r file used; do
+        case "$allowed" in
+        *" $used "*) ;;
+        *) echo "$file: $folder/ must not include $used/"; layering=1 ;;
+        esac
+    done < <(grep -rEo '^#include "[a-z]+/' "$folder" --include='*.h' --include='*.cpp' |
+                 sed -E 's/#include "([a-z]+)\/$/\1/')
+done
+[ "$layering" -eq 0 ] || { echo "layering: includes above point up"; exit 1; }
 
 echo "== clang-format"
 find "${ours[@]}" -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror

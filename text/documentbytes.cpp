@@ -12,8 +12,6 @@
 
 namespace {
 
-const QByteArray lineBreak("\r\n", 2);
-
 // Replaces `removed` elements from `first` on with `fresh`. An edit inside one paragraph
 // keeps the count: then the elements are overwritten where they stand, without shifting the
 // ones after them.
@@ -43,7 +41,7 @@ EncodedParagraphs encodeParagraphs(QTextBlock block, int count)
     EncodedParagraphs encoded;
     for (int number = 0; number < count; ++number, block = block.next()) {
         if (number > 0)
-            encoded.bytes.append(lineBreak);
+            encoded.bytes.append(LineBreaks::CrLf);
         const qsizetype before = encoded.bytes.size();
         const QString text = block.text();
         CodePage::encodeAppend(text, encoded.bytes);
@@ -85,7 +83,7 @@ bool DocumentBytes::describesDocument() const
 
 qsizetype DocumentBytes::blockOffset(int blockNumber) const
 {
-    return m_blockLengths.sumBefore(blockNumber) + qsizetype(blockNumber) * lineBreak.size();
+    return m_blockLengths.sumBefore(blockNumber) + qsizetype(blockNumber) * LineBreaks::CrLf.size();
 }
 
 void DocumentBytes::replaceDocument(const QByteArray &bytes, const std::function<void()> &setText)

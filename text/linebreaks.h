@@ -9,6 +9,9 @@
 
 namespace LineBreaks {
 
+/** The line break of chapter text. */
+inline const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
 /**
  * Makes every line break CR LF: CR LF stays, a lone CR or a lone LF becomes CR LF.
  * A lead byte is copied together with the byte after it, whatever that byte is, so the

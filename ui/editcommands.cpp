@@ -1,7 +1,9 @@
 #include "ui/editcommands.h"
 
-#include "platform/failure.h"
+#include "chapters/textcapacity.h"
+#include "failure/failure.h"
 #include "text/codepage.h"
+#include "text/linebreaks.h"
 #include "ui/clipboardport.h"
 #include "ui/tbsskinmemo.h"
 
@@ -9,8 +11,6 @@
 #include <QTextDocument>
 
 namespace {
-
-const QByteArray LineBreak("\r\n", 2);
 
 // Edits made while this lives leave no undo step. Qt empties the whole undo and redo history
 // when undo is switched off; that is also the only state that stays sound, since a step
@@ -58,13 +58,14 @@ void EditCommands::paste()
 {
     const QByteArray pasted = m_clipboard.getText();
     const QByteArray text = m_memo.text();
+    const QByteArray &lineBreak = LineBreaks::CrLf;
     const QByteArray inserted =
-        text.isEmpty() || text.endsWith(LineBreak) ? pasted + LineBreak : LineBreak + pasted;
+        text.isEmpty() || text.endsWith(lineBreak) ? pasted + lineBreak : lineBreak + pasted;
     // Refused whole before anything changes: no part of it is inserted, nothing is saved.
     const int lastParagraph = m_memo.document()->blockCount() - 1;
     if (!m_memo.capacity().holdsAfterInserting(text.size(), lastParagraph + 1,
                                                m_memo.paragraphBytes(lastParagraph), inserted))
-        throw Failure(QStringLiteral("Text exceeds memo capacity"));
+        throw Failure(TextCapacity::ExceededMessage);
 
     QTextCursor cursor = m_memo.textCursor();
     cursor.clearSelection();

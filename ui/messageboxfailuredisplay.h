@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/failuredisplay.h"
+#include "failure/failuredisplay.h"
+
+#include <QString>
 
 #include <memory>
 
@@ -10,11 +12,17 @@ class QMessageBox;
 class MessageBoxFailureDisplay : public FailureDisplay
 {
 public:
+    /** Boxes captioned with the title. */
+    explicit MessageBoxFailureDisplay(QString title);
+
     void showFailure(const QString &message) override;
 
     /**
      * The box showFailure() shows for the message, not yet shown. Its text is plain text: a
      * message carries file names, which may hold anything, markup included.
      */
-    static std::unique_ptr<QMessageBox> createBox(const QString &message);
+    std::unique_ptr<QMessageBox> createBox(const QString &message) const;
+
+private:
+    QString m_title;
 };

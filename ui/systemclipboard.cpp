@@ -1,7 +1,7 @@
 #include "ui/systemclipboard.h"
 
+#include "failure/failure.h"
 #include "platform/clipboardownercheck.h"
-#include "platform/failure.h"
 #include "text/codepage.h"
 
 #include <QClipboard>

@@ -3,13 +3,13 @@
 #include "frame/captionelision.h"
 #include "frame/framepolicy.h"
 #include "frame/plaincaptionbutton.h"
+#include "platform/x11windowmanager.h"
 #include "skin/skinnames.h"
 // TbsSkinData's header needs the stored skin's class complete.
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
 #include "ui/createchild.h"
 #include "ui/skinaccessibility.h"
-#include "ui/x11windowmanager.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>

@@ -1,6 +1,6 @@
 #include "ui/tbsskinlinklabel.h"
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/urlopener.h"
 #include "skin/skinfont.h"
 #include "ui/skinaccessibility.h"

@@ -1,6 +1,7 @@
 #include "ui/tbsskinmemo.h"
 
-#include "platform/failure.h"
+#include "chapters/textcapacity.h"
+#include "failure/failure.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
 #include "skin/skinobject.h"
@@ -163,7 +164,7 @@ void TbsSkinMemo::insertFromMimeData(const QMimeData *source)
 void TbsSkinMemo::replaceText(const QByteArray &bytes)
 {
     if (!capacity().holds(bytes))
-        throw Failure(QStringLiteral("Text exceeds memo capacity"));
+        throw Failure(TextCapacity::ExceededMessage);
     // The writer should not see a repaint of the half-replaced text.
     setUpdatesEnabled(false);
     struct Repaint

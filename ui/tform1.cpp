@@ -1,8 +1,7 @@
 #include "ui/tform1.h"
 
 #include "frame/mainwindowlayout.h"
-#include "platform/applicationtitle.h"
-#include "platform/communitysite.h"
+#include "platform/x11windowmanager.h"
 #include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
@@ -19,7 +18,6 @@
 #include "ui/tbsskinscrollbar.h"
 #include "ui/tbsskinstdlabel.h"
 #include "ui/tbsskinxformbutton.h"
-#include "ui/x11windowmanager.h"
 
 #include <QResizeEvent>
 
@@ -44,14 +42,14 @@ TbsSkinXFormButton *makeXFormButton(const QString &caption, QWidget *parent, int
 
 } // namespace
 
-TForm1::TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &clipboard,
-               CreateHandler onCreate, QWidget *parent)
+TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &urlOpener,
+               ClipboardPort &clipboard, CreateHandler onCreate, QWidget *parent)
     // The editor exists before the chapter logic and the edit commands that work on it.
     : QWidget(parent), Memo1(createChild<TbsSkinMemo>(this)), m_guard(failures),
       m_chapters(*Memo1, m_saveSync), m_editCommands(*Memo1, clipboard),
       m_onCreate(std::move(onCreate))
 {
-    createControls(urlOpener);
+    createControls(names, urlOpener);
     // The editor's own paste asks the clipboard the same question as the Paste command.
     Memo1->setClipboardCheck([&clipboard] { return clipboard.holderIsSilent(); });
     // The frame goes round the finished window, growing it so the client area keeps its size.
@@ -69,9 +67,9 @@ TForm1::~TForm1()
     qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-void TForm1::createControls(UrlOpener &urlOpener)
+void TForm1::createControls(const WindowNames &names, UrlOpener &urlOpener)
 {
-    setWindowTitle(ApplicationTitle);
+    setWindowTitle(names.title);
     setFont(fontWithWindowsHeight(QStringLiteral("MS Sans Serif"), -11));
 
     // The stored skin is unpacked in memory here, before any control is drawn.
@@ -97,10 +95,10 @@ void TForm1::createControls(UrlOpener &urlOpener)
     bsSkinPanel2->setBorderStyle(TbsSkinPanel::bvRaised);
     bsSkinPanel2->setGeometry(MainWindowLayout::AboutPanelDesignRect);
     bsSkinPanel2->hide();
-    bsSkinStdLabel1 = createChild<TbsSkinStdLabel>(ApplicationTitle, bsSkinPanel2);
+    bsSkinStdLabel1 = createChild<TbsSkinStdLabel>(names.title, bsSkinPanel2);
     bsSkinStdLabel1->setGeometry(33, 24, 265, 13);
     bsSkinLinkLabel1 =
-        createChild<TbsSkinLinkLabel>(CommunitySiteHost, CommunitySiteUrl, urlOpener, bsSkinPanel2);
+        createChild<TbsSkinLinkLabel>(names.siteHost, names.siteUrl, urlOpener, bsSkinPanel2);
     bsSkinLinkLabel1->setGeometry(96, 48, 102, 14);
     bsSkinButton7 = makeButton(QStringLiteral("确定"), bsSkinPanel2, 110, 184);
     Memo2 = createChild<TbsSkinMemo>(bsSkinPanel2);

@@ -2,9 +2,10 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterswitcher.h"
-#include "platform/handlerguard.h"
+#include "failure/handlerguard.h"
 #include "ui/aboutpanel.h"
 #include "ui/editcommands.h"
+#include "ui/windownames.h"
 
 #include <QWidget>
 
@@ -39,8 +40,8 @@ public:
     /** The work of the creation handler, run once the controls exist and before showing. */
     using CreateHandler = std::function<void(TForm1 &)>;
 
-    TForm1(FailureDisplay &failures, UrlOpener &urlOpener, ClipboardPort &clipboard,
-           CreateHandler onCreate, QWidget *parent = nullptr);
+    TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &urlOpener,
+           ClipboardPort &clipboard, CreateHandler onCreate, QWidget *parent = nullptr);
     ~TForm1() override;
 
     ChapterSwitcher &chapters() { return m_chapters; }
@@ -96,7 +97,7 @@ protected:
 
 private:
     void FormCreate();
-    void createControls(UrlOpener &urlOpener);
+    void createControls(const WindowNames &names, UrlOpener &urlOpener);
     void applySkin();
     void arrangeTabOrder();
     void nameForScreenReaders();

@@ -1,8 +1,8 @@
+#include "app/applicationnames.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
 #include "automation/automationregistry.h"
 #include "chapters/chapterfiles.h"
-#include "platform/communitysite.h"
 #include "platform/instancechannel.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeautomationobject.h"
@@ -56,7 +56,7 @@ private:
     std::unique_ptr<TForm1> createWindow()
     {
         m_instance = std::make_unique<SingleInstance>(m_channel, QStringLiteral("novel"));
-        return std::make_unique<TForm1>(m_failures, m_opener, m_clipboard,
+        return std::make_unique<TForm1>(ApplicationWindowNames, m_failures, m_opener, m_clipboard,
                                         StartUp(m_registry, *m_instance));
     }
 

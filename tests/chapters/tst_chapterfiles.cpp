@@ -1,19 +1,20 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
-#include "platform/failure.h"
-#include "platform/filesizelimit.h"
+#include "chapters/filedescriptor.h"
+#include "failure/failure.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
+#include "tests/support/filesizelimitchild.h"
 
 #include <QDir>
 #include <QTest>
 
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -37,7 +38,33 @@ private:
     int m_fd;
 };
 
+// Makes a special file at the path; the descriptor keeps open what must stay open for the
+// file to be what it is. False when it could not be made.
+using MakeSpecialFile = std::function<bool(const char *path, FileDescriptor &holder)>;
+
+bool makePipe(const char *path, FileDescriptor &)
+{
+    return ::mkfifo(path, 0666) == 0;
+}
+
+bool makeSocket(const char *path, FileDescriptor &holder)
+{
+    holder.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path);
+    return holder.get() >= 0 &&
+           ::bind(holder.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+}
+
+bool makeDeviceLink(const char *path, FileDescriptor &)
+{
+    return ::symlink("/dev/null", path) == 0;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(MakeSpecialFile)
 
 class TestChapterFiles : public QObject
 {
@@ -110,22 +137,24 @@ private Q_SLOTS:
 
     void save_data()
     {
+        QTest::addColumn<bool>("existed");
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("editor");
-        QTest::newRow("new empty file") << QByteArray("<missing>") << QByteArray();
-        QTest::newRow("new file") << QByteArray("<missing>") << QByteArray("abc");
-        QTest::newRow("ends with break") << QByteArray("<missing>") << QByteArray("abc\r\n");
-        QTest::newRow("longer than before") << QByteArray("ab") << QByteArray("abc\r\ndef");
-        QTest::newRow("shorter than before") << QByteArray("abcdefgh") << QByteArray("xy");
-        QTest::newRow("emptied") << QByteArray("abcdefgh") << QByteArray();
-        QTest::newRow("same length") << QByteArray("abcd") << QByteArray("wxyz");
-        QTest::newRow("lone lf written as it is") << QByteArray() << QByteArray("a\nb");
+        QTest::newRow("new empty file") << false << QByteArray() << QByteArray();
+        QTest::newRow("new file") << false << QByteArray() << QByteArray("abc");
+        QTest::newRow("ends with break") << false << QByteArray() << QByteArray("abc\r\n");
+        QTest::newRow("longer than before") << true << QByteArray("ab") << QByteArray("abc\r\ndef");
+        QTest::newRow("shorter than before") << true << QByteArray("abcdefgh") << QByteArray("xy");
+        QTest::newRow("emptied") << true << QByteArray("abcdefgh") << QByteArray();
+        QTest::newRow("same length") << true << QByteArray("abcd") << QByteArray("wxyz");
+        QTest::newRow("lone lf written as it is") << true << QByteArray() << QByteArray("a\nb");
     }
     void save()
     {
+        QFETCH(bool, existed);
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, editor);
-        if (before != "<missing>")
+        if (existed)
             m_dir.write(QStringLiteral("novel/01.chr"), before);
         FakeEditor memo;
         memo.bytes = editor;
@@ -167,26 +196,24 @@ private Q_SLOTS:
 
     void saveFailuresLeaveTheFile_data()
     {
-        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("otherLock"); // the flock(2) operation of another program, or 0
         QTest::addColumn<QString>("reason");
-        QTest::newRow("read-only file") << "read-only"
-                                        << "Permission denied";
-        QTest::newRow("locked by a reader") << "shared lock"
-                                            << "Resource temporarily unavailable";
-        QTest::newRow("locked by a writer") << "exclusive lock"
-                                            << "Resource temporarily unavailable";
+        QTest::newRow("read-only file") << true << 0 << "Permission denied";
+        QTest::newRow("locked by a reader")
+            << false << int(LOCK_SH) << "Resource temporarily unavailable";
+        QTest::newRow("locked by a writer")
+            << false << int(LOCK_EX) << "Resource temporarily unavailable";
     }
     void saveFailuresLeaveTheFile()
     {
-        QFETCH(QString, situation);
+        QFETCH(bool, readOnly);
+        QFETCH(int, otherLock);
         QFETCH(QString, reason);
         m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("old text"));
-        std::unique_ptr<OtherLock> lock;
-        if (situation == QLatin1String("read-only"))
+        if (readOnly)
             QVERIFY(::chmod("novel/01.chr", 0444) == 0);
-        else
-            lock = std::make_unique<OtherLock>(
-                "novel/01.chr", situation == QLatin1String("shared lock") ? LOCK_SH : LOCK_EX);
+        auto lock = otherLock ? std::make_unique<OtherLock>("novel/01.chr", otherLock) : nullptr;
         FakeEditor memo;
         memo.bytes = QByteArray("new");
         QCOMPARE(messageOf([&] { SaveChapterFile(1, memo, m_sync); }),
@@ -221,27 +248,17 @@ private Q_SLOTS:
     // fail at once, as an unreadable chapter does, and stay as they are.
     void specialFilesFailAtOnce_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("named pipe") << "fifo";
-        QTest::newRow("socket") << "socket";
-        QTest::newRow("link to a device") << "device";
+        QTest::addColumn<MakeSpecialFile>("make");
+        QTest::newRow("named pipe") << MakeSpecialFile(makePipe);
+        QTest::newRow("socket") << MakeSpecialFile(makeSocket);
+        QTest::newRow("link to a device") << MakeSpecialFile(makeDeviceLink);
     }
     void specialFilesFailAtOnce()
     {
-        QFETCH(QString, kind);
+        QFETCH(MakeSpecialFile, make);
         const char *path = "novel/02.chr";
-        int socketFd = -1;
-        if (kind == QLatin1String("fifo")) {
-            QVERIFY(::mkfifo(path, 0666) == 0);
-        } else if (kind == QLatin1String("socket")) {
-            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::strcpy(address.sun_path, path);
-            QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-        } else {
-            QVERIFY(::symlink("/dev/null", path) == 0);
-        }
+        FileDescriptor holder;
+        QVERIFY(make(path, holder));
         struct stat before = {};
         QVERIFY(::stat(path, &before) == 0);
 
@@ -262,43 +279,39 @@ private Q_SLOTS:
             QDir(QStringLiteral("novel"))
                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
             QStringList{QStringLiteral("02.chr")});
-        if (socketFd >= 0)
-            ::close(socketFd);
     }
 
     // A write cut short by the file-size limit (as by a full disk) keeps the old text whole.
     void failedWriteKeepsOldContent_data()
     {
-        QTest::addColumn<QByteArray>("before");
-        QTest::newRow("old file shorter than the limit") << QByteArray("old text");
-        QTest::newRow("no old file") << QByteArray("<missing>");
+        QTest::addColumn<bool>("existed");
+        QTest::addColumn<QByteArray>("before"); // as the folder shows it
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("old file shorter than the limit")
+            << true << QByteArray("old text") << QStringList{QStringLiteral("01.chr")};
+        // A chapter that was missing stays missing: a half-made file is not an earlier text.
+        QTest::newRow("no old file") << false << QByteArray("<missing>") << QStringList();
     }
     void failedWriteKeepsOldContent()
     {
+        QFETCH(bool, existed);
         QFETCH(QByteArray, before);
-        if (before != "<missing>")
+        QFETCH(QStringList, entries);
+        if (existed)
             m_dir.write(QStringLiteral("novel/01.chr"), before);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            failWritesBeyondFileSizeLimit();
-            const rlimit limit{100, 100};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int status = statusOfChildUnderFileSizeLimit(100, [] {
             FakeEditor memo;
             memo.bytes = QByteArray(1000, 'x');
             BackgroundSync childSync; // the parent's thread is not in this process
             const QString message = messageOf([&] { SaveChapterFile(1, memo, childSync); });
-            ::_exit(message == QLatin1String("Stream write error") ? 0 : 1);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
+            return message == QLatin1String("Stream write error");
+        });
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
-        // A chapter that was missing stays missing: a half-made file is not an earlier text.
         QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), before);
         QCOMPARE(QDir(QStringLiteral("novel"))
                      .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-                 before == "<missing>" ? QStringList() : QStringList{QStringLiteral("01.chr")});
+                 entries);
     }
 
     void ensureFolder()

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstddef>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -111,7 +112,74 @@ bool setAcl(const QStringList &arguments)
     return QProcess::execute(QStringLiteral("setfacl"), arguments) == 0;
 }
 
+// The chapter as the tests name it, and the text their saves write to it.
+const char *const Chapter = "novel/01.chr";
+const QByteArray SavedText("new text");
+
+// A step a test takes on a file; false when it failed.
+using ChapterStep = std::function<bool(const char *path)>;
+// What a test reads back from a file.
+using ChapterProperty = std::function<QByteArray(const char *path)>;
+
+// The file's permission bits in octal and, where it has an ACL, the ACL's entries as getfacl
+// shows them.
+QByteArray accessOf(const char *path)
+{
+    QByteArray access = QByteArray::number(statOf(path).st_mode & 07777, 8);
+    if (attribute(path, "system.posix_acl_access") == "<none>")
+        return access;
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"),
+                  {QStringLiteral("--omit-header"), QStringLiteral("--absolute-names"),
+                   QStringLiteral("--"), QString::fromLocal8Bit(path)});
+    getfacl.waitForFinished();
+    return access + '\n' + getfacl.readAllStandardOutput().trimmed();
+}
+
+// The steps that make a chapter more than a plain file.
+bool makeGroupReadable(const char *path)
+{
+    return ::chmod(path, 0640) == 0;
+}
+bool giveToNobody(const char *path)
+{
+    return ::chown(path, Nobody, Nobody) == 0;
+}
+bool addNote(const char *path)
+{
+    return ::setxattr(path, "user.note", "kept", 4, 0) == 0;
+}
+bool addReaderEntry(const char *path)
+{
+    return makeGroupReadable(path) &&
+           setAcl({QStringLiteral("-m"), QStringLiteral("u:nobody:rw-,g::r--"),
+                   QString::fromLocal8Bit(path)});
+}
+// The chapter's folder gets a default ACL: a file created in it would get an ACL the chapter
+// does not have.
+bool giveFolderADefaultAcl(const char *path)
+{
+    return setAcl({QStringLiteral("-d"), QStringLiteral("-m"), QStringLiteral("u:nobody:rw-"),
+                   QStringLiteral("novel")}) &&
+           ::chmod(path, 0644) == 0;
+}
+
+QByteArray noteOf(const char *path)
+{
+    return attribute(path, "user.note");
+}
+
+// The file's owner and group, as "user:group".
+QByteArray ownerOf(const char *path)
+{
+    const struct stat info = statOf(path);
+    return QByteArray::number(info.st_uid) + ':' + QByteArray::number(info.st_gid);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ChapterStep)
+Q_DECLARE_METATYPE(ChapterProperty)
 
 class TestSafeSave : public QObject
 {
@@ -168,128 +236,161 @@ private Q_SLOTS:
         QVERIFY2(killedMidway > 0, "no kill landed inside a save");
     }
 
-    // The chapter stays the same file to the writer and to other programs.
-    void chapterStaysTheSameFile_data()
+    // What the chapter is to the writer and to other programs (its owner, permission bits,
+    // ACL, extended attributes) is what it was before the save.
+    void chapterKeepsWhatItIs_data()
     {
-        QTest::addColumn<QString>("situation");
-        QTest::newRow("permission bits kept") << "mode";
-        QTest::newRow("owner and group kept") << "owner";
-        QTest::newRow("symbolic link stays a link") << "symlink";
-        QTest::newRow("second hard link sees the text") << "hardlink";
-        QTest::newRow("folder that denies creating files") << "closed folder";
-        QTest::newRow("new chapter under a strict umask") << "umask";
-        QTest::newRow("link to a missing chapter under a strict umask") << "umask link";
-        QTest::newRow("failed creation through a link leaves nothing") << "link into nowhere";
-        QTest::newRow("extended attributes kept") << "xattr";
-        QTest::newRow("ACL kept, group not widened") << "acl";
-        QTest::newRow("folder's default ACL not given to the chapter") << "default acl";
-        QTest::newRow("leftover of a killed save removed") << "leftover";
-        QTest::newRow("link named like a leftover not followed") << "planted link";
+        QTest::addColumn<bool>("needsRoot");
+        QTest::addColumn<ChapterStep>("prepare");
+        QTest::addColumn<ChapterProperty>("property");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("permission bits kept") << false << ChapterStep(makeGroupReadable)
+                                              << ChapterProperty(accessOf) << QByteArray("640");
+        QTest::newRow("owner and group kept")
+            << true << ChapterStep(giveToNobody) << ChapterProperty(ownerOf)
+            << QByteArray("65534:65534");
+        QTest::newRow("extended attributes kept")
+            << false << ChapterStep(addNote) << ChapterProperty(noteOf) << QByteArray("kept");
+        // A reader's entry raises the mask: a plain copy of the mode would let the owning group
+        // write.
+        QTest::newRow("ACL kept, group not widened")
+            << false << ChapterStep(addReaderEntry) << ChapterProperty(accessOf)
+            << QByteArray("660\nuser::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::---");
+        QTest::newRow("folder's default ACL not given to the chapter")
+            << false << ChapterStep(giveFolderADefaultAcl) << ChapterProperty(accessOf)
+            << QByteArray("644");
     }
-    void chapterStaysTheSameFile()
+    void chapterKeepsWhatItIs()
     {
-        QFETCH(QString, situation);
-        const char *chapter = "novel/01.chr";
-        const QByteArray text("new text");
-        if (!situation.startsWith(QLatin1String("umask")) &&
-            situation != QLatin1String("link into nowhere"))
-            m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("old"));
+        QFETCH(bool, needsRoot);
+        QFETCH(ChapterStep, prepare);
+        QFETCH(ChapterProperty, property);
+        QFETCH(QByteArray, expected);
+        if (needsRoot && ::geteuid() != 0)
+            QSKIP("only root can give a file to another owner");
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("old"));
+        QVERIFY(prepare(Chapter));
+        QCOMPARE(property(Chapter), expected);
+        QVERIFY(saves(SavedText));
+        QCOMPARE(property(Chapter), expected);
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), SavedText);
+        QCOMPARE(folderEntries(QStringLiteral("novel")), QStringList{QStringLiteral("01.chr")});
+    }
 
-        if (situation == QLatin1String("mode")) {
-            QVERIFY(::chmod(chapter, 0640) == 0);
-            QVERIFY(saves(text));
-            QCOMPARE(statOf(chapter).st_mode & 07777, mode_t(0640));
-        } else if (situation == QLatin1String("owner")) {
-            if (::geteuid() != 0)
-                QSKIP("only root can give a file to another owner");
-            QVERIFY(::chown(chapter, Nobody, Nobody) == 0);
-            QVERIFY(saves(text));
-            QCOMPARE(statOf(chapter).st_uid, Nobody);
-            QCOMPARE(statOf(chapter).st_gid, gid_t(Nobody));
-        } else if (situation == QLatin1String("symlink")) {
-            QDir().mkdir(QStringLiteral("elsewhere"));
-            QVERIFY(::rename(chapter, "elsewhere/real.chr") == 0);
-            QVERIFY(::symlink("../elsewhere/real.chr", chapter) == 0);
-            QVERIFY(saves(text));
-            QVERIFY(S_ISLNK(statOf(chapter).st_mode));
-            QCOMPARE(m_dir.read(QStringLiteral("elsewhere/real.chr")), text);
-            QCOMPARE(folderEntries(QStringLiteral("elsewhere")),
-                     QStringList{QStringLiteral("real.chr")});
-        } else if (situation == QLatin1String("hardlink")) {
-            QVERIFY(::link(chapter, "copy.chr") == 0);
-            QVERIFY(saves(text));
-            QCOMPARE(m_dir.read(QStringLiteral("copy.chr")), text);
-            QCOMPARE(statOf(chapter).st_ino, statOf("copy.chr").st_ino);
-        } else if (situation == QLatin1String("closed folder")) {
-            // Root creates files anywhere: the folder is tried as an ordinary user.
-            const bool asRoot = ::geteuid() == 0;
-            if (asRoot) {
-                QVERIFY(::chown(m_dir.path().toLocal8Bit().constData(), Nobody, Nobody) == 0);
-                QVERIFY(::chown("novel", Nobody, Nobody) == 0);
-                QVERIFY(::chown(chapter, Nobody, Nobody) == 0);
-            }
-            QVERIFY(::chmod("novel", 0555) == 0);
-            QVERIFY(inChild([&] { return saves(text); }, asRoot ? Nobody : uid_t(-1)));
-            QVERIFY(::chmod("novel", 0755) == 0);
-        } else if (situation == QLatin1String("umask")) {
-            ::umask(0277);
-            QVERIFY(saves(QByteArray()));
-            QVERIFY(statOf(chapter).st_mode & S_IWUSR);
-            QVERIFY(saves(text)); // the program can write what it created
-        } else if (situation == QLatin1String("umask link")) {
-            QDir().mkdir(QStringLiteral("elsewhere"));
-            QVERIFY(::symlink("../elsewhere/real.chr", chapter) == 0);
-            ::umask(0277);
-            QVERIFY(saves(QByteArray()));
-            QVERIFY(S_ISLNK(statOf(chapter).st_mode));
-            QVERIFY(statOf("elsewhere/real.chr").st_mode & S_IWUSR);
-            QVERIFY(saves(text));
-            QCOMPARE(m_dir.read(QStringLiteral("elsewhere/real.chr")), text);
-            QCOMPARE(folderEntries(QStringLiteral("elsewhere")),
-                     QStringList{QStringLiteral("real.chr")});
-        } else if (situation == QLatin1String("link into nowhere")) {
-            QVERIFY(::symlink("../missing/real.chr", chapter) == 0);
-            QVERIFY(!saves(text));
-            QVERIFY(!QFileInfo::exists(QStringLiteral("missing")));
-            QDir().mkdir(QStringLiteral("missing"));
-            QVERIFY(saves(text));
-            QCOMPARE(m_dir.read(QStringLiteral("missing/real.chr")), text);
-        } else if (situation == QLatin1String("xattr")) {
-            QVERIFY(::setxattr(chapter, "user.note", "kept", 4, 0) == 0);
-            QVERIFY(saves(text));
-            QCOMPARE(attribute(chapter, "user.note"), QByteArray("kept"));
-        } else if (situation == QLatin1String("acl")) {
-            // A reader's entry raises the mask: a plain copy of the mode would let the owning
-            // group write.
-            QVERIFY(::chmod(chapter, 0640) == 0);
-            QVERIFY(setAcl({QStringLiteral("-m"), QStringLiteral("u:nobody:rw-,g::r--"),
-                            QString::fromLatin1(chapter)}));
-            const QByteArray acl = attribute(chapter, "system.posix_acl_access");
-            const mode_t mode = statOf(chapter).st_mode & 07777;
-            QVERIFY(saves(text));
-            QCOMPARE(attribute(chapter, "system.posix_acl_access"), acl);
-            QCOMPARE(statOf(chapter).st_mode & 07777, mode);
-        } else if (situation == QLatin1String("default acl")) {
-            QVERIFY(setAcl({QStringLiteral("-d"), QStringLiteral("-m"),
-                            QStringLiteral("u:nobody:rw-"), QStringLiteral("novel")}));
-            QVERIFY(::chmod(chapter, 0644) == 0);
-            QVERIFY(saves(text));
-            QCOMPARE(attribute(chapter, "system.posix_acl_access"), QByteArray("<none>"));
-            QCOMPARE(statOf(chapter).st_mode & 07777, mode_t(0644));
-        } else if (situation == QLatin1String("leftover")) {
-            const QByteArray leftover = "novel/" + replacementPrefix("01.chr") + "abcdefgh";
-            ChapterDirFixture::write(QString::fromLocal8Bit(leftover), QByteArray("half"));
-            QVERIFY(saves(text));
-        } else if (situation == QLatin1String("planted link")) {
-            const QByteArray planted = "novel/" + replacementPrefix("01.chr") + "abcdefgh";
-            m_dir.write(QStringLiteral("victim"), QByteArray("untouched"));
-            QVERIFY(::symlink("../victim", planted.constData()) == 0);
-            QVERIFY(saves(text));
-            QCOMPARE(m_dir.read(QStringLiteral("victim")), QByteArray("untouched"));
-            QVERIFY(S_ISLNK(statOf(planted.constData()).st_mode));
-            QVERIFY(::unlink(planted.constData()) == 0);
+    // A chapter with a second hard link is written in place: the other name sees the text.
+    void secondHardLinkSeesTheText()
+    {
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("old"));
+        QVERIFY(::link(Chapter, "copy.chr") == 0);
+        QVERIFY(saves(SavedText));
+        QCOMPARE(m_dir.read(QStringLiteral("copy.chr")), SavedText);
+        QCOMPARE(statOf(Chapter).st_ino, statOf("copy.chr").st_ino);
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), SavedText);
+        QCOMPARE(folderEntries(QStringLiteral("novel")), QStringList{QStringLiteral("01.chr")});
+    }
+
+    // A folder that lets the program write its files but not create new ones: the chapter is
+    // written in place.
+    void folderThatDeniesCreatingFiles()
+    {
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("old"));
+        // Root creates files anywhere: the folder is tried as an ordinary user.
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot) {
+            QVERIFY(::chown(m_dir.path().toLocal8Bit().constData(), Nobody, Nobody) == 0);
+            QVERIFY(::chown("novel", Nobody, Nobody) == 0);
+            QVERIFY(::chown(Chapter, Nobody, Nobody) == 0);
         }
-        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), text.isEmpty() ? QByteArray() : text);
+        QVERIFY(::chmod("novel", 0555) == 0);
+        QVERIFY(inChild([] { return saves(SavedText); }, asRoot ? Nobody : uid_t(-1)));
+        QVERIFY(::chmod("novel", 0755) == 0);
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), SavedText);
+        QCOMPARE(folderEntries(QStringLiteral("novel")), QStringList{QStringLiteral("01.chr")});
+    }
+
+    // A chapter that is a symbolic link stays one; the file it points to is replaced.
+    void symbolicLinkStaysALink()
+    {
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("old"));
+        QDir().mkdir(QStringLiteral("elsewhere"));
+        QVERIFY(::rename(Chapter, "elsewhere/real.chr") == 0);
+        QVERIFY(::symlink("../elsewhere/real.chr", Chapter) == 0);
+        QVERIFY(saves(SavedText));
+        QVERIFY(S_ISLNK(statOf(Chapter).st_mode));
+        QCOMPARE(m_dir.read(QStringLiteral("elsewhere/real.chr")), SavedText);
+        QCOMPARE(folderEntries(QStringLiteral("elsewhere")),
+                 QStringList{QStringLiteral("real.chr")});
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), SavedText);
+        QCOMPARE(folderEntries(QStringLiteral("novel")), QStringList{QStringLiteral("01.chr")});
+    }
+
+    // A new chapter file is readable and writable by its owner whatever the umask, a link's
+    // file made as a new chapter is.
+    void newChapterIsTheOwnersToWrite_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("new chapter under a strict umask") << false << "novel/01.chr";
+        QTest::newRow("link to a missing chapter under a strict umask")
+            << true << "elsewhere/real.chr";
+    }
+    void newChapterIsTheOwnersToWrite()
+    {
+        QFETCH(bool, throughLink);
+        QFETCH(QString, file);
+        const QFileInfo made(file);
+        QDir().mkpath(made.path());
+        if (throughLink)
+            QVERIFY(::symlink("../elsewhere/real.chr", Chapter) == 0);
+        ::umask(0277);
+        QVERIFY(saves(QByteArray()));
+        QCOMPARE(bool(S_ISLNK(statOf(Chapter).st_mode)), throughLink);
+        QVERIFY(statOf(QFile::encodeName(file).constData()).st_mode & S_IWUSR);
+        QVERIFY(saves(SavedText)); // the program can write what it created
+        QCOMPARE(m_dir.read(file), SavedText);
+        QCOMPARE(folderEntries(made.path()), QStringList{made.fileName()});
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), SavedText);
+        QCOMPARE(folderEntries(QStringLiteral("novel")), QStringList{QStringLiteral("01.chr")});
+    }
+
+    // A link into a folder that does not exist fails the save and makes nothing; once the
+    // folder is there, the save creates the file.
+    void failedCreationThroughALinkLeavesNothing()
+    {
+        QVERIFY(::symlink("../missing/real.chr", Chapter) == 0);
+        QVERIFY(!saves(SavedText));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("missing")));
+        QDir().mkdir(QStringLiteral("missing"));
+        QVERIFY(saves(SavedText));
+        QCOMPARE(m_dir.read(QStringLiteral("missing/real.chr")), SavedText);
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), SavedText);
+        QCOMPARE(folderEntries(QStringLiteral("novel")), QStringList{QStringLiteral("01.chr")});
+    }
+
+    // What a killed save left beside the chapter is removed by the next save.
+    void leftoverOfAKilledSaveRemoved()
+    {
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("old"));
+        const QByteArray leftover = "novel/" + replacementPrefix("01.chr") + "abcdefgh";
+        ChapterDirFixture::write(QString::fromLocal8Bit(leftover), QByteArray("half"));
+        QVERIFY(saves(SavedText));
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), SavedText);
+        QCOMPARE(folderEntries(QStringLiteral("novel")), QStringList{QStringLiteral("01.chr")});
+    }
+
+    // A link planted under a leftover's name is not a file of the save's own: it is neither
+    // followed nor removed.
+    void linkNamedLikeALeftoverNotFollowed()
+    {
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("old"));
+        const QByteArray planted = "novel/" + replacementPrefix("01.chr") + "abcdefgh";
+        m_dir.write(QStringLiteral("victim"), QByteArray("untouched"));
+        QVERIFY(::symlink("../victim", planted.constData()) == 0);
+        QVERIFY(saves(SavedText));
+        QCOMPARE(m_dir.read(QStringLiteral("victim")), QByteArray("untouched"));
+        QVERIFY(S_ISLNK(statOf(planted.constData()).st_mode));
+        QVERIFY(::unlink(planted.constData()) == 0);
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), SavedText);
         QCOMPARE(folderEntries(QStringLiteral("novel")), QStringList{QStringLiteral("01.chr")});
     }
 

@@ -9,6 +9,7 @@
 //   MINIMUM_WIDTH MINIMUM_HEIGHT                        the smallest window
 //   MAXIMIZE_X MAXIMIZE_Y CLOSE_X CLOSE_Y               the middle of those caption buttons
 
+#include "app/applicationnames.h"
 #include "tests/support/fakeclipboard.h"
 #include "tests/support/fakes.h"
 #include "ui/tform1.h"
@@ -54,7 +55,7 @@ int main(int argc, char **argv)
     FakeUrlOpener opener;
     FakeClipboard clipboard;
     // No creation handler: the window is measured, no chapter is opened.
-    TForm1 form(failures, opener, clipboard, [](TForm1 &) {});
+    TForm1 form(ApplicationWindowNames, failures, opener, clipboard, [](TForm1 &) {});
     form.show();
 
     const QMargins frame = form.contentsMargins();

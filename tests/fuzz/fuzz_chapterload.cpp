@@ -16,7 +16,7 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "text/documentbytes.h"
 #include "text/linebreaks.h"
 #include "ui/tbsskinmemo.h"

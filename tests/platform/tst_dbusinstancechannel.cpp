@@ -1,5 +1,5 @@
+#include "failure/failure.h"
 #include "platform/dbusinstancechannel.h"
-#include "platform/failure.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

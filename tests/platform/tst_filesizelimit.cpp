@@ -1,4 +1,5 @@
 #include "platform/filesizelimit.h"
+#include "tests/support/filesizelimitchild.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,19 +21,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("file")));
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            failWritesBeyondFileSizeLimit();
-            const rlimit limit{100, 100};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int status = statusOfChildUnderFileSizeLimit(100, [&path] {
             const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0600);
             const QByteArray bytes(1000, 'x');
-            const bool failed = ::pwrite(fd, bytes.constData(), 1000, 100) < 0 && errno == EFBIG;
-            ::_exit(failed ? 0 : 1);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
+            return ::pwrite(fd, bytes.constData(), 1000, 100) < 0 && errno == EFBIG;
+        });
         QVERIFY2(WIFEXITED(status), "the signal ended the process");
         QCOMPARE(WEXITSTATUS(status), 0);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "ui/clipboardport.h"
 
 // A clipboard in the classic form: one NUL-ended text, or something else (a picture), or

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chapters/chaptereditor.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 #include <functional>
 
@@ -22,7 +22,7 @@ public:
     void replaceText(const QByteArray &newBytes) override
     {
         if (!capacity().holds(newBytes))
-            throw Failure(QStringLiteral("Text exceeds memo capacity"));
+            throw Failure(TextCapacity::ExceededMessage);
         ++replaceCount;
         const bool changed = newBytes != bytes;
         bytes = newBytes;

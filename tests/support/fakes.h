@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/failure.h"
-#include "platform/failuredisplay.h"
+#include "failure/failure.h"
+#include "failure/failuredisplay.h"
 #include "platform/urlopener.h"
 
 #include <QStringList>

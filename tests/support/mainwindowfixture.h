@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/applicationnames.h"
 #include "chapters/chapterfiles.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeclipboard.h"
@@ -40,10 +41,11 @@ public:
      */
     std::unique_ptr<TForm1> open(bool waitUntilActive = true)
     {
-        auto form = std::make_unique<TForm1>(failures, opener, clipboard, [](TForm1 &window) {
-            EnsureChapterFolder();
-            window.chapters().OpenFirstChapter();
-        });
+        auto form = std::make_unique<TForm1>(ApplicationWindowNames, failures, opener, clipboard,
+                                             [](TForm1 &window) {
+                                                 EnsureChapterFolder();
+                                                 window.chapters().OpenFirstChapter();
+                                             });
         form->show();
         if (waitUntilActive) {
             form->activateWindow();

@@ -1,6 +1,5 @@
+#include "app/applicationnames.h"
 #include "chapters/chapterfiles.h"
-#include "platform/applicationtitle.h"
-#include "platform/communitysite.h"
 #include "tests/support/filewritespy.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/tbsskinbutton.h"

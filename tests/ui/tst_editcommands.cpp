@@ -1,3 +1,4 @@
+#include "app/applicationnames.h"
 #include "chapters/chapterfiles.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/fakeclipboard.h"
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, utf8);
         SystemClipboard desktop;
         ChapterDirFixture::write(chapterFilePath(1), text);
-        TForm1 form(m_fixture.failures, m_fixture.opener, desktop,
+        TForm1 form(ApplicationWindowNames, m_fixture.failures, m_fixture.opener, desktop,
                     [](TForm1 &window) { window.chapters().OpenFirstChapter(); });
         form.show();
         // What the clipboard holds, emptied again for the next copy to fill.
@@ -390,7 +391,7 @@ private Q_SLOTS:
     {
         SystemClipboard desktop;
         ChapterDirFixture::write(chapterFilePath(1), QByteArray("\xb5\xda\xff\r\nz"));
-        TForm1 form(m_fixture.failures, m_fixture.opener, desktop,
+        TForm1 form(ApplicationWindowNames, m_fixture.failures, m_fixture.opener, desktop,
                     [](TForm1 &window) { window.chapters().OpenFirstChapter(); });
         form.show();
         select(form.Memo1, 0, 3);

@@ -1,5 +1,5 @@
+#include "app/applicationnames.h"
 #include "chapters/chapterfiles.h"
-#include "platform/applicationtitle.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
 #include "tests/support/chapterdirfixture.h"
@@ -46,7 +46,7 @@ private Q_SLOTS:
     {
         const QString message =
             QStringLiteral("Cannot open file \"/home/<b>x</b>/novel/01.chr\". Invalid argument");
-        const auto box = MessageBoxFailureDisplay::createBox(message);
+        const auto box = MessageBoxFailureDisplay(ApplicationTitle).createBox(message);
         QCOMPARE(box->windowTitle(), ApplicationTitle);
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);

@@ -1,4 +1,4 @@
-#include "ui/x11windowmanager.h"
+#include "platform/x11windowmanager.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/failuredisplay.h"
+#include "failure/failuredisplay.h"
 
 QString failureDisplayText(const QString &message)
 {

@@ -1,4 +1,4 @@
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 #include <utility>
 

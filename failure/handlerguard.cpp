@@ -1,7 +1,7 @@
-#include "platform/handlerguard.h"
+#include "failure/handlerguard.h"
 
-#include "platform/failure.h"
-#include "platform/failuredisplay.h"
+#include "failure/failure.h"
+#include "failure/failuredisplay.h"
 
 #include <exception>
 

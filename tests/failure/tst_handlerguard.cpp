@@ -1,5 +1,5 @@
-#include "platform/failure.h"
-#include "platform/handlerguard.h"
+#include "failure/failure.h"
+#include "failure/handlerguard.h"
 #include "tests/support/fakes.h"
 
 #include <QTest>
