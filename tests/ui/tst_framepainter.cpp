@@ -1,3 +1,4 @@
+#include "tests/support/skinobjects.h"
 #include "ui/framelook.h"
 #include "ui/framepainter.h"
 
@@ -9,22 +10,30 @@ Q_DECLARE_METATYPE(std::optional<FrameButton>)
 
 namespace {
 
-// The classic system colours of the plain look.
-const QColor ButtonFace(212, 208, 200);
-const QColor ButtonShadow(128, 128, 128);
-const QColor ButtonHighlight(255, 255, 255);
-const QColor DarkShadow(64, 64, 64);
-// What the client area holds before the frame is painted.
-const QColor Client(10, 200, 30);
+// The look's colours, each of its own so a pixel tells which one was painted: a button at
+// rest, lit under the pointer, sunk while pressed, the border's band and its outer line, and
+// what the client area holds before the frame is painted.
+const QColor &Rest = SkinRows::Rust;
+const QColor &Lit = SkinRows::Moss;
+const QColor &Sunk = SkinRows::Sky;
+const QColor &Band = SkinRows::Gold;
+const QColor &Outline = SkinRows::Plum;
+const QColor &Client = SkinRows::Ink;
 
-// A window of 308 x 230 with the plain frame, painted from the plain look.
+// A window of 308 x 230 with the plain frame's sizes, painted in the colours above.
 QImage paintFrame(const FrameScene &scene)
 {
+    FrameLook look = FrameLook::plain();
+    look.buttonColor = Rest;
+    look.buttonHoverColor = Lit;
+    look.buttonDownColor = Sunk;
+    look.active.borderColor = Band;
+    look.active.outlineColor = Outline;
     QImage image(308, 230, QImage::Format_ARGB32);
     image.fill(Client);
-    FramePainter framePainter(FrameLook::plain());
+    FramePainter framePainter(look);
     QPainter painter(&image);
-    framePainter.paint(painter, FrameLayout(FrameMetrics(), image.size()), image.rect(), scene);
+    framePainter.paint(painter, FrameLayout(look.metrics, image.size()), image.rect(), scene);
     return image;
 }
 
@@ -41,10 +50,10 @@ private Q_SLOTS:
         FrameScene scene;
         scene.active = true;
         const QImage image = paintFrame(scene);
-        QCOMPARE(image.pixelColor(0, 0), DarkShadow);
-        QCOMPARE(image.pixelColor(307, 229), DarkShadow);
-        QCOMPARE(image.pixelColor(2, 100), ButtonFace);
-        QCOMPARE(image.pixelColor(150, 227), ButtonFace);
+        QCOMPARE(image.pixelColor(0, 0), Outline);
+        QCOMPARE(image.pixelColor(307, 229), Outline);
+        QCOMPARE(image.pixelColor(2, 100), Band);
+        QCOMPARE(image.pixelColor(150, 227), Band);
         QCOMPARE(image.pixelColor(4, 26), Client);
         QCOMPARE(image.pixelColor(303, 225), Client);
     }
@@ -59,11 +68,11 @@ private Q_SLOTS:
         const std::optional<FrameButton> none;
         const std::optional<FrameButton> close = FrameButton::Close;
         const std::optional<FrameButton> minimize = FrameButton::Minimize;
-        QTest::newRow("at rest") << none << none << ButtonFace;
-        QTest::newRow("under the pointer") << none << close << ButtonHighlight;
-        QTest::newRow("pressed under the pointer") << close << close << ButtonShadow;
-        QTest::newRow("pressed, the pointer gone") << close << none << ButtonFace;
-        QTest::newRow("another button pressed") << minimize << close << ButtonFace;
+        QTest::newRow("at rest") << none << none << Rest;
+        QTest::newRow("under the pointer") << none << close << Lit;
+        QTest::newRow("pressed under the pointer") << close << close << Sunk;
+        QTest::newRow("pressed, the pointer gone") << close << none << Rest;
+        QTest::newRow("another button pressed") << minimize << close << Rest;
     }
     void buttonFacesFollowThePointer()
     {
