@@ -79,8 +79,9 @@ public:
     bool isPlacedThroughWindowSystem() const { return m_placedBySystem; }
     /**
      * Replaces how the frame learns whether a window manager sizes a maximized window (by
-     * default, x11WindowManagerMaximizes). The frame asks on each maximize and restore, and
-     * leaves the maximized size to such a manager.
+     * default, x11WindowManagerMaximizes). The frame asks each time it shows the window
+     * maximized (a maximize, an un-roll back to maximized) and leaves the size to such a
+     * manager.
      */
     void setManagerMaximizes(ManagerMaximizes query);
 
