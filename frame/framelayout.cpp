@@ -1,19 +1,14 @@
 #include "frame/framelayout.h"
 
+#include "frame/captionbuttons.h"
+
 std::optional<FrameButton> buttonAt(FrameZone zone)
 {
-    switch (zone) {
-    case FrameZone::SystemMenuButton:
-        return FrameButton::SystemMenu;
-    case FrameZone::MinimizeButton:
-        return FrameButton::Minimize;
-    case FrameZone::MaximizeButton:
-        return FrameButton::Maximize;
-    case FrameZone::CloseButton:
-        return FrameButton::Close;
-    default:
-        return std::nullopt;
+    for (const CaptionButtonInfo &info : CaptionButtons) {
+        if (info.zone == zone)
+            return info.button;
     }
+    return std::nullopt;
 }
 
 bool isResizeZone(FrameZone zone)
@@ -91,31 +86,23 @@ QRect FrameLayout::buttonRect(FrameButton button) const
 {
     const QRect bar = captionBarRect();
     const int top = bar.y() + m_metrics.buttonTop;
+    const std::size_t index = captionButtonIndex(button);
+    if (index == 0)
+        return {bar.x() + m_metrics.systemButtonLeft, top, m_metrics.buttonWidth,
+                m_metrics.buttonHeight};
+    // The others line up from the bar's right end, the last of them rightmost.
+    const int fromRight = int(CaptionButtons.size() - 1 - index);
     const int step = m_metrics.buttonWidth + m_metrics.buttonSpacing;
     const int rightmost = bar.x() + bar.width() - m_metrics.buttonsRight - m_metrics.buttonWidth;
-    int left = 0;
-    switch (button) {
-    case FrameButton::SystemMenu:
-        left = bar.x() + m_metrics.systemButtonLeft;
-        break;
-    case FrameButton::Minimize:
-        left = rightmost - 2 * step;
-        break;
-    case FrameButton::Maximize:
-        left = rightmost - step;
-        break;
-    case FrameButton::Close:
-        left = rightmost;
-        break;
-    }
-    return {left, top, m_metrics.buttonWidth, m_metrics.buttonHeight};
+    return {rightmost - fromRight * step, top, m_metrics.buttonWidth, m_metrics.buttonHeight};
 }
 
 QRect FrameLayout::captionTextRect() const
 {
     const QRect bar = captionBarRect();
     const int left = bar.x() + m_metrics.textLeft;
-    const int right = buttonRect(FrameButton::Minimize).x() - m_metrics.textRight;
+    // The caption ends before the leftmost of the buttons at the bar's right end.
+    const int right = buttonRect(CaptionButtons.at(1).button).x() - m_metrics.textRight;
     const int top = bar.y() + m_metrics.textTop;
     const int bottom = bar.y() + bar.height() - m_metrics.textBottom;
     return {left, top, qMax(0, right - left), qMax(0, bottom - top)};
@@ -157,20 +144,9 @@ FrameZone FrameLayout::hitTest(QPoint point, bool resizable) const
         return FrameZone::Bottom;
     }
 
-    for (const FrameButton button : {FrameButton::SystemMenu, FrameButton::Minimize,
-                                     FrameButton::Maximize, FrameButton::Close}) {
-        if (buttonRect(button).contains(point)) {
-            switch (button) {
-            case FrameButton::SystemMenu:
-                return FrameZone::SystemMenuButton;
-            case FrameButton::Minimize:
-                return FrameZone::MinimizeButton;
-            case FrameButton::Maximize:
-                return FrameZone::MaximizeButton;
-            case FrameButton::Close:
-                return FrameZone::CloseButton;
-            }
-        }
+    for (const CaptionButtonInfo &info : CaptionButtons) {
+        if (buttonRect(info.button).contains(point))
+            return info.zone;
     }
     // Above the client area everything else moves the window: the bar, and the borders beside
     // and above it while they do not resize.
@@ -190,8 +166,9 @@ QSize FrameLayout::minimumSize(const FrameMetrics &metrics)
 {
     // The borders, and a bar just wide enough for the buttons with an empty caption between.
     const int leftPart = qMax(metrics.textLeft, metrics.systemButtonLeft + metrics.buttonWidth);
-    const int rightPart = metrics.textRight + 3 * metrics.buttonWidth + 2 * metrics.buttonSpacing +
-                          metrics.buttonsRight;
+    const int rightButtons = int(CaptionButtons.size()) - 1;
+    const int rightPart = metrics.textRight + rightButtons * metrics.buttonWidth +
+                          (rightButtons - 1) * metrics.buttonSpacing + metrics.buttonsRight;
     return {metrics.borderLeft + leftPart + rightPart + metrics.borderRight,
             rolledUpHeight(metrics)};
 }

@@ -1,5 +1,6 @@
 #include "ui/skinaccessibility.h"
 
+#include "frame/captionbuttons.h"
 #include "frame/framepolicy.h"
 #include "frame/systemmenuitem.h"
 #include "ui/framesystemmenu.h"
@@ -13,25 +14,7 @@
 #include <QPointer>
 #include <QWindow>
 
-#include <array>
-
 namespace {
-
-// The system-menu button runs no single command, so the menu has no text for it.
-const QString SystemMenuButtonName = QStringLiteral("系统菜单");
-
-// The caption buttons in their order, left to right; a button's child index is its place here.
-constexpr std::array<FrameButton, 4> CaptionButtons = {
-    FrameButton::SystemMenu, FrameButton::Minimize, FrameButton::Maximize, FrameButton::Close};
-
-int indexOf(FrameButton button)
-{
-    for (int i = 0; i < int(CaptionButtons.size()); ++i) {
-        if (CaptionButtons.at(std::size_t(i)) == button)
-            return i;
-    }
-    return -1;
-}
 
 // A menu text as it is read out: "最小化(&n)" is "最小化". Chinese menus give the mnemonic
 // letter in brackets after the text.
@@ -208,7 +191,7 @@ public:
         // Qt's accessibility cache owns the interface from here on; ours is its id, which the
         // destructor hands back.
         auto *button = new CaptionButtonAccessible( // NOLINT(cppcoreguidelines-owning-memory)
-            frame(), CaptionButtons.at(std::size_t(index)));
+            frame(), CaptionButtons.at(std::size_t(index)).button);
         m_buttons.insert(index, QAccessible::registerAccessibleInterface(button));
         return button;
     }
@@ -380,23 +363,13 @@ void installSkinAccessibility()
 
 QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button)
 {
-    SystemCommand command = SystemCommand::Close;
-    switch (button) {
-    case FrameButton::SystemMenu:
-        return SystemMenuButtonName;
-    case FrameButton::Minimize:
-        command = SystemCommand::Minimize;
-        break;
-    case FrameButton::Maximize:
-        command = frame.state().isMaximized() ? SystemCommand::Restore : SystemCommand::Maximize;
-        break;
-    case FrameButton::Close:
-        command = SystemCommand::Close;
-        break;
-    }
+    const CaptionButtonInfo &info = captionButton(button);
+    const std::optional<SystemCommand> command = info.face(frame.state().isMaximized()).command;
+    if (!command)
+        return info.name.toString();
     // The menu offers every command a button runs in the state that button runs it in.
     for (const SystemMenuItem &item : systemMenuItems(frame.state())) {
-        if (!item.separator && item.command == command)
+        if (!item.separator && item.command == *command)
             return withoutMnemonic(item.text);
     }
     return QString();
@@ -404,12 +377,13 @@ QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button)
 
 QString systemMenuName()
 {
-    return SystemMenuButtonName;
+    // The menu is called as the button it drops from.
+    return captionButton(FrameButton::SystemMenu).name.toString();
 }
 
 void announceCaptionButtonRenamed(TbsBusinessSkinForm &frame, FrameButton button)
 {
     QAccessibleEvent event(&frame, QAccessible::NameChanged);
-    event.setChild(indexOf(button));
+    event.setChild(int(captionButtonIndex(button)));
     QAccessible::updateAccessibility(&event);
 }

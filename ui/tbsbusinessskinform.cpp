@@ -1,10 +1,8 @@
 #include "ui/tbsbusinessskinform.h"
 
-#include "frame/captionelision.h"
+#include "frame/captionbuttons.h"
 #include "frame/framepolicy.h"
-#include "frame/plaincaptionbutton.h"
 #include "platform/x11windowmanager.h"
-#include "skin/skinnames.h"
 // TbsSkinData's header needs the stored skin's class complete.
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
@@ -13,7 +11,6 @@
 
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -46,8 +43,8 @@ Qt::CursorShape cursorFor(FrameZone zone)
 
 TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData)
     : QWidget(form), m_form(form), m_skinData(skinData),
-      m_look(skinData ? FrameLook::fromSkin(skinData->skin()) : FrameLook::plain()),
-      m_systemMenu(*this, skinData)
+      m_painter(skinData ? FrameLook::fromSkin(skinData->skin()) : FrameLook::plain()),
+      m_systemMenu(*this, skinData), m_managerMaximizes(x11WindowManagerMaximizes)
 {
     // The caption buttons are painted, not widgets: the frame's accessible interface makes
     // them known to screen readers.
@@ -85,14 +82,13 @@ TbsBusinessSkinForm::~TbsBusinessSkinForm() = default;
 
 FrameLayout TbsBusinessSkinForm::frameLayout() const
 {
-    return FrameLayout(m_look.metrics, m_form->size());
+    return FrameLayout(look().metrics, m_form->size());
 }
 
 void TbsBusinessSkinForm::takeSkin()
 {
     const QMargins previous = frameLayout().margins();
-    m_look = m_skinData ? FrameLook::fromSkin(m_skinData->skin()) : FrameLook::plain();
-    m_captionBars[0] = m_captionBars[1] = QPixmap();
+    m_painter.setLook(m_skinData ? FrameLook::fromSkin(m_skinData->skin()) : FrameLook::plain());
     applyMargins(previous);
     update();
 }
@@ -104,7 +100,7 @@ void TbsBusinessSkinForm::applyMargins(const QMargins &previous)
     m_form->setContentsMargins(margins);
     // The window manager enforces the smallest size too (it goes out as a size hint), also
     // for its own resizes and the compositor's.
-    m_form->setMinimumSize(FrameLayout::minimumSize(m_look.metrics));
+    m_form->setMinimumSize(FrameLayout::minimumSize(look().metrics));
     const QSize grow(margins.left() + margins.right() - previous.left() - previous.right(),
                      margins.top() + margins.bottom() - previous.top() - previous.bottom());
     m_form->resize(m_form->size() + grow);
@@ -113,6 +109,11 @@ void TbsBusinessSkinForm::applyMargins(const QMargins &previous)
 void TbsBusinessSkinForm::setMenuExec(MenuExec exec)
 {
     m_systemMenu.setExec(std::move(exec));
+}
+
+void TbsBusinessSkinForm::setManagerMaximizes(ManagerMaximizes query)
+{
+    m_managerMaximizes = std::move(query);
 }
 
 void TbsBusinessSkinForm::placeThroughWindowSystem(SystemDrag drag)
@@ -147,7 +148,7 @@ void TbsBusinessSkinForm::apply(const std::optional<QRect> &bounds)
         // of size as leaving the maximized state, so the state is set again; the window
         // system has it already and is not asked twice.
         announceState();
-        if (!(m_state.showsMaximized() && x11WindowManagerMaximizes())) {
+        if (!(m_state.showsMaximized() && m_managerMaximizes())) {
             m_form->setGeometry(*bounds);
             announceState();
         }
@@ -226,7 +227,7 @@ void TbsBusinessSkinForm::rollUpWindow()
     // A compositor holds a maximized window at the size it gave it.
     if (!canRollUp())
         return;
-    apply(m_state.rollUp(m_form->geometry(), FrameLayout::rolledUpHeight(m_look.metrics)));
+    apply(m_state.rollUp(m_form->geometry(), FrameLayout::rolledUpHeight(look().metrics)));
 }
 
 void TbsBusinessSkinForm::unrollWindow()
@@ -382,7 +383,7 @@ void TbsBusinessSkinForm::mouseMoveEvent(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     if (m_drag.isActive() && (event->buttons() & Qt::LeftButton)) {
         const QRect bounds = m_drag.boundsFor(event->globalPosition().toPoint(), m_state,
-                                              workArea(), FrameLayout::minimumSize(m_look.metrics));
+                                              workArea(), FrameLayout::minimumSize(look().metrics));
         if (bounds.size() == m_form->size())
             m_form->move(bounds.topLeft());
         else
@@ -410,22 +411,17 @@ void TbsBusinessSkinForm::mouseReleaseEvent(QMouseEvent *event)
 
 void TbsBusinessSkinForm::releaseButton(FrameButton button)
 {
-    switch (button) {
-    case FrameButton::Minimize:
-        minimizeWindow();
-        break;
-    case FrameButton::Maximize:
-        if (m_state.isMaximized())
-            restoreWindow();
-        else
-            maximizeWindow();
-        break;
-    case FrameButton::Close:
-        closeWindow();
-        break;
-    case FrameButton::SystemMenu:
-        break;
-    }
+    // The system-menu button runs no command: its menu opened on the press.
+    const std::optional<SystemCommand> command =
+        captionButton(button).face(m_state.isMaximized()).command;
+    if (!command)
+        return;
+    // The restore button restores from maximized even while rolled up, where the menu's
+    // Restore item un-rolls.
+    if (*command == SystemCommand::Restore)
+        restoreWindow();
+    else
+        runCommand(*command);
 }
 
 void TbsBusinessSkinForm::mouseDoubleClickEvent(QMouseEvent *event)
@@ -471,35 +467,21 @@ void TbsBusinessSkinForm::updateCursor(FrameZone zone)
         setCursor(shape);
 }
 
+FrameScene TbsBusinessSkinForm::scene() const
+{
+    FrameScene scene;
+    scene.active = m_form->isActiveWindow();
+    scene.caption = m_form->windowTitle();
+    scene.maximized = m_state.isMaximized();
+    scene.pressedButton = m_pressedButton;
+    scene.hoverButton = m_hoverButton;
+    return scene;
+}
+
 void TbsBusinessSkinForm::paintEvent(QPaintEvent *)
 {
-    const FrameLayout layout = frameLayout();
-    const bool active = m_form->isActiveWindow();
-    const QRect whole = rect();
     QPainter painter(this);
-
-    // The border: the band round the caption bar and the client area, and its outer line.
-    painter.setClipRegion(QRegion(whole).subtracted(QRegion(layout.clientRect())));
-    painter.fillRect(whole, m_look.face(active).borderColor);
-    painter.setPen(m_look.face(active).outlineColor);
-    painter.drawRect(whole.adjusted(0, 0, -1, -1));
-    painter.setClipping(false);
-
-    const QRect bar = layout.captionBarRect();
-    if (!bar.isEmpty())
-        painter.drawPixmap(bar, captionBar(bar, active, devicePixelRatioOf(painter)));
-
-    const QRect textRect = layout.captionTextRect();
-    painter.setFont(m_look.face(active).captionFont);
-    painter.setPen(m_look.face(active).captionTextColor);
-    painter.setClipRect(textRect);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     elideCaption(m_form->windowTitle(), textRect.width(), painter.fontMetrics()));
-    painter.setClipping(false);
-
-    for (const FrameButton button : {FrameButton::SystemMenu, FrameButton::Minimize,
-                                     FrameButton::Maximize, FrameButton::Close})
-        paintButton(painter, layout, button, active);
+    m_painter.paint(painter, frameLayout(), rect(), scene());
 
     // The maximize button is named for what it shows, however the state changed: tell a
     // screen reader when it turns into the restore button or back.
@@ -507,83 +489,4 @@ void TbsBusinessSkinForm::paintEvent(QPaintEvent *)
         m_paintedRestore = m_state.isMaximized();
         announceCaptionButtonRenamed(*this, FrameButton::Maximize);
     }
-}
-
-// The bar's background changes only with its width, the look and the screen's resolution, not
-// with every repaint. It is drawn in the device's own pixels: on a HiDPI screen from the skin's
-// picture at 2x, or the plain gradient in as many steps as the screen has pixels.
-QPixmap TbsBusinessSkinForm::captionBar(const QRect &bar, bool active, qreal devicePixelRatio)
-{
-    QPixmap &cached = m_captionBars[active ? 1 : 0];
-    const QSize device(qMax(1, qRound(bar.width() * devicePixelRatio)),
-                       qMax(1, qRound(bar.height() * devicePixelRatio)));
-    if (cached.size() == device && qFuzzyCompare(cached.devicePixelRatio(), devicePixelRatio))
-        return cached;
-    const SkinPiece &piece = m_look.face(active).captionPiece;
-    if (!piece.isNull()) {
-        cached = QPixmap::fromImage(piece.render(bar.size(), devicePixelRatio));
-        return cached;
-    }
-    cached = QPixmap(device);
-    cached.fill(Qt::transparent);
-    {
-        QPainter painter(&cached);
-        const QRect area = cached.rect();
-        QLinearGradient shade(area.topLeft(), area.bottomLeft());
-        shade.setColorAt(0, m_look.face(active).captionTopColor);
-        shade.setColorAt(1, m_look.face(active).captionBottomColor);
-        painter.fillRect(area, shade);
-        // The rule is one logical pixel high.
-        const QColor line = m_look.face(active).captionLineColor;
-        const int lineHeight = qMax(1, qRound(devicePixelRatio));
-        if (line.isValid())
-            painter.fillRect(QRect(0, area.height() - lineHeight, area.width(), lineHeight), line);
-    }
-    // Set only now: the painter above works in the pixmap's own pixels.
-    cached.setDevicePixelRatio(devicePixelRatio);
-    return cached;
-}
-
-void TbsBusinessSkinForm::paintButton(QPainter &painter, const FrameLayout &layout,
-                                      FrameButton button, bool active) const
-{
-    const QRect rect = layout.buttonRect(button);
-    using SkinNames::ButtonState;
-    ButtonState state = ButtonState::Normal;
-    if (m_pressedButton == button && m_hoverButton == button)
-        state = ButtonState::Pressed;
-    else if (m_hoverButton == button && !m_pressedButton)
-        state = ButtonState::Hover;
-
-    SkinNames::CaptionButton kind = SkinNames::CaptionButton::SystemMenu;
-    switch (button) {
-    case FrameButton::SystemMenu:
-        kind = SkinNames::CaptionButton::SystemMenu;
-        break;
-    case FrameButton::Minimize:
-        kind = SkinNames::CaptionButton::Minimize;
-        break;
-    case FrameButton::Maximize:
-        kind = m_state.isMaximized() ? SkinNames::CaptionButton::Restore
-                                     : SkinNames::CaptionButton::Maximize;
-        break;
-    case FrameButton::Close:
-        kind = SkinNames::CaptionButton::Close;
-        break;
-    }
-    const SkinPiece &piece = m_look.face(active).buttonPiece(kind, state);
-    if (!piece.isNull()) {
-        piece.draw(painter, rect);
-        return;
-    }
-
-    CaptionButtonColors colors;
-    colors.face = m_look.buttonColor;
-    if (state == ButtonState::Pressed)
-        colors.face = m_look.buttonDownColor;
-    else if (state == ButtonState::Hover)
-        colors.face = m_look.buttonHoverColor;
-    colors.edge = m_look.buttonEdgeColor;
-    colors.glyph = m_look.face(active).buttonGlyphColor;
-    drawPlainCaptionButton(painter, rect, button, m_state.isMaximized(), colors);
 }

@@ -5,9 +5,9 @@
 #include "frame/framestate.h"
 #include "frame/systemmenuitem.h"
 #include "ui/framelook.h"
+#include "ui/framepainter.h"
 #include "ui/framesystemmenu.h"
 
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,9 +25,10 @@ class TbsSkinData;
  * menu (FrameSystemMenu) is drawn from the skin's "menu" object through the frame's style (the
  * window gives the frame its skin style), as the editor's context menu is.
  *
- * The frame routes the pointer's input and paints; where its pieces lie, what a click or a
- * drag does to the window's state and bounds, and the menu's entries are answered by the
- * frame library (FrameLayout, FrameState, FrameDrag, systemMenuItems).
+ * The frame routes the pointer's input and follows the window's state; FramePainter paints
+ * it. Where its pieces lie, what a click or a drag does to the window's state and bounds, and
+ * the menu's entries are answered by the frame library (FrameLayout, FrameState, FrameDrag,
+ * systemMenuItems), what each caption button is by its table (CaptionButtons).
  *
  * It makes the window frameless, lies under the window's controls covering the whole
  * window, and keeps the window's contents margins equal to the frame, so the controls laid
@@ -50,13 +51,18 @@ public:
      * those edges. Answers whether the window system took it.
      */
     using SystemDrag = std::function<bool(Qt::Edges edges)>;
+    /**
+     * Answers whether a window manager runs that sizes a maximized window itself and keeps
+     * the bounds from before for its own restore.
+     */
+    using ManagerMaximizes = std::function<bool()>;
 
     /** Frames `form`, drawing from `skinData` (none: the plain look) and following its changes. */
     explicit TbsBusinessSkinForm(QWidget *form, TbsSkinData *skinData = nullptr);
     ~TbsBusinessSkinForm() override;
 
     const FrameState &state() const { return m_state; }
-    const FrameLook &look() const { return m_look; }
+    const FrameLook &look() const { return m_painter.look(); }
     /** Where the frame's pieces lie in the window at its present size. */
     FrameLayout frameLayout() const;
     /** Replaces how the system menu is shown (by default, QMenu::exec). */
@@ -71,6 +77,13 @@ public:
      */
     void placeThroughWindowSystem(SystemDrag drag);
     bool isPlacedThroughWindowSystem() const { return m_placedBySystem; }
+    /**
+     * Replaces how the frame learns whether a window manager sizes a maximized window (by
+     * default, x11WindowManagerMaximizes). The frame asks each time it shows the window
+     * maximized (a maximize, an un-roll back to maximized) and leaves the size to such a
+     * manager.
+     */
+    void setManagerMaximizes(ManagerMaximizes query);
 
     void minimizeWindow();
     void maximizeWindow();
@@ -118,17 +131,12 @@ private:
     FrameSystemMenu::Outcome showSystemMenu(const QPoint &globalPos, const QRect &button);
     QRect systemMenuButtonOnScreen() const;
     QPoint belowSystemMenuButton() const;
-    QPixmap captionBar(const QRect &bar, bool active, qreal devicePixelRatio);
-    void paintButton(QPainter &painter, const FrameLayout &layout, FrameButton button,
-                     bool active) const;
+    FrameScene scene() const;
     void fadeIn();
 
     QWidget *m_form;
     QPointer<TbsSkinData> m_skinData;
-    FrameLook m_look;
-    // The caption bar's background drawn at its present size and device pixel ratio, for the
-    // active and inactive look.
-    QPixmap m_captionBars[2];
+    FramePainter m_painter;
     // Whether the maximize button last showed the restore picture; its accessible name follows.
     bool m_paintedRestore = false;
     FrameState m_state;
@@ -138,6 +146,7 @@ private:
     FrameSystemMenu m_systemMenu;
     bool m_placedBySystem = false;
     SystemDrag m_systemDrag;
+    ManagerMaximizes m_managerMaximizes;
     // The window's last bounds in the normal state, for restoring after the window system
     // maximized it.
     QRect m_normalBounds;

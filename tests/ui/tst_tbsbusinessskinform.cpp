@@ -310,6 +310,37 @@ private Q_SLOTS:
         QCOMPARE(m_window->geometry(), QRect(100, 100, 308, 230));
     }
 
+    // A window manager that maximizes windows itself is only told the state and sizes the
+    // window; a size from the frame first would become the bounds it restores to. Without
+    // one the frame sizes the window itself. Either way the restore brings the bounds back.
+    void maximizeLeavesTheSizeToAManagerThatMaximizes_data()
+    {
+        QTest::addColumn<bool>("managerMaximizes");
+        QTest::addColumn<QRect>("sizedByTheFrame");
+        QTest::newRow("manager maximizes") << true << QRect(100, 100, 308, 230);
+        QTest::newRow("no manager") << false << QRect(0, 0, 800, 800);
+    }
+    void maximizeLeavesTheSizeToAManagerThatMaximizes()
+    {
+        QFETCH(bool, managerMaximizes);
+        QFETCH(QRect, sizedByTheFrame);
+        int asked = 0;
+        m_frame->setManagerMaximizes([&] {
+            ++asked;
+            return managerMaximizes;
+        });
+        m_frame->maximizeWindow();
+        QCOMPARE(asked, 1);
+        QVERIFY(m_window->isMaximized());
+        QCOMPARE(m_window->geometry(), sizedByTheFrame);
+        // The offscreen platform then sizes the maximized window as a window manager would.
+        QTRY_COMPARE(m_window->geometry(), QRect(0, 0, 800, 800));
+        QVERIFY(m_frame->state().isMaximized());
+        m_frame->restoreWindow();
+        QVERIFY(!m_window->isMaximized());
+        QTRY_COMPARE(m_window->geometry(), QRect(100, 100, 308, 230));
+    }
+
     // Another party (the window manager, its shortcut, a tiling layout) maximizes or restores
     // the window: the frame's menu and its caption double-click follow.
     void followsTheWindowSystemsState()
