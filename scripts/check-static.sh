@@ -18,7 +18,7 @@ echo "== layering"
 declare -A uses=(
     [app]="ui frame skin chapters text automation platform"
     [ui]="frame skin chapters text platform"
-    [frame]="" [skin]="" [text]=""
+    [frame]="skin" [skin]="" [text]=""
     [chapters]="text platform"
     [automation]="platform"
     [platform]=""
