@@ -138,9 +138,9 @@ int main(int argc, char *argv[])
             withSave.push_back(millisecondsOf([&] { typeOneCharacter(memo); }));
             if (fileBytes(QStringLiteral("novel/01.chr")) != memo.text())
                 qFatal("the chapter file differs from the editor");
-            // At a writer's pace the work a save leaves for later (durability, the spare file
-            // for the next save) is done before the next keystroke: a writer types a few keys
-            // a second, that work takes milliseconds.
+            // At a writer's pace the work a save leaves for later (its sync, the closing of the
+            // replaced version) is done before the next keystroke: a writer types a few keys a
+            // second, that work takes milliseconds.
             sync.flush();
             armed = false;
             withoutSave.push_back(millisecondsOf([&] { typeOneCharacter(memo); }));
