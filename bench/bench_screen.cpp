@@ -198,14 +198,14 @@ struct Editor
     }
 };
 
-std::unique_ptr<Editor> parseEditor(const std::string &spec)
+std::unique_ptr<Editor> parseEditor(const std::string &entry)
 {
     std::vector<std::string> parts;
-    std::istringstream in(spec);
+    std::istringstream in(entry);
     for (std::string part; std::getline(in, part, ',');)
         parts.push_back(part);
     if (parts.size() != 5 || (parts[4] != "auto" && parts[4] != "ctrl+s"))
-        fail("an editor is NAME,DISPLAY,PID,FILE,auto|ctrl+s, not " + spec);
+        fail("an editor is NAME,DISPLAY,PID,FILE,auto|ctrl+s, not " + entry);
     auto editor = std::make_unique<Editor>();
     editor->name = parts[0];
     editor->display = parts[1];

@@ -103,7 +103,7 @@ start_server() {
     SERVER=":$number"
 }
 
-# Starts an editor in its own folder, home and X server; sets SPEC for bench_screen.
+# Starts an editor in its own folder, home and X server; sets EDITOR_ENTRY for bench_screen.
 start_editor() {
     local name=$1 file=$2 save=$3
     shift 3
@@ -119,7 +119,7 @@ start_editor() {
         exec "$@" >"$folder/editor.log" 2>&1
     ) &
     started+=($!)
-    SPEC="$name,$SERVER,$!,$folder/$file,$save"
+    EDITOR_ENTRY="$name,$SERVER,$!,$folder/$file,$save"
     SCREENS+=("$name=$SERVER")
 }
 
@@ -132,18 +132,18 @@ for entry in "${size_list[@]}"; do
     rm -rf "$work/run"
     mkdir -p "$work/run/qinghe-novel/novel"
     "$bench" chapter "$bytes" "$work/run/qinghe-novel/novel/01.chr" "$work/chapter.txt"
-    specs=()
+    editors=()
     SCREENS=()
     start_editor qinghe-novel novel/01.chr auto "$app"
-    specs+=("$SPEC")
+    editors+=("$EDITOR_ENTRY")
     for peer in FeatherPad FocusWriter Mousepad; do
         mkdir -p "$work/run/$peer"
         cp "$work/chapter.txt" "$work/run/$peer/chapter.txt"
         start_editor "$peer" chapter.txt ctrl+s "${peer,,}" chapter.txt
-        specs+=("$SPEC")
+        editors+=("$EDITOR_ENTRY")
     done
     "$bench" measure --label "$label" --keys "$keys" --block "$block" --size-of qinghe-novel \
-        "${specs[@]}"
+        "${editors[@]}"
     if [ -n "$shots" ]; then
         for screen in "${SCREENS[@]}"; do
             DISPLAY=${screen#*=} import -window root "$shots/${label// /}-${screen%%=*}.png"
