@@ -125,11 +125,23 @@ std::pair<QByteArray, QByteArray> splitPath(const QByteArray &path)
     return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
 }
 
+// True when name is one that a replacement makes: the prefix and exactly eight of our letters.
+bool isReplacementName(QByteArrayView name, const QByteArray &prefix)
+{
+    if (name.size() != prefix.size() + RandomLetters || !name.startsWith(prefix))
+        return false;
+    for (const char letter : name.sliced(prefix.size())) {
+        if (letter == '\0' || !std::strchr(NameLetters, letter))
+            return false;
+    }
+    return true;
+}
+
 // Removes what replacements of the same file that were killed midway left behind: regular
 // files of our own under the exact names we make, nothing else. The lock on the target means no
 // live save of it by this program is using them. A folder that cannot be read is looked at again
 // by the next save.
-void removeLeftovers(int folderFd, const QByteArray &base)
+void removeLeftovers(int folderFd, const QByteArray &prefix)
 {
     alignas(dirent64) char buffer[8192];
     for (;;) {
@@ -139,7 +151,7 @@ void removeLeftovers(int folderFd, const QByteArray &base)
         for (ssize_t at = 0; at < got;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
             at += entry->d_reclen;
-            if (!isReplacementName(QByteArray(entry->d_name), base))
+            if (!isReplacementName(entry->d_name, prefix))
                 continue;
             struct stat info = {};
             if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -280,11 +292,12 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
     FileDescriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         failOpen(errno);
-    removeLeftovers(folder.get(), name);
+    const QByteArray prefix = replacementPrefix(name);
+    removeLeftovers(folder.get(), prefix);
 
     QByteArray temporary;
     const mode_t mode = target.exists ? target.info.st_mode & 0777 : 0666;
-    FileDescriptor fresh = createFresh(folder.get(), replacementPrefix(name), mode, temporary);
+    FileDescriptor fresh = createFresh(folder.get(), prefix, mode, temporary);
     if (fresh.get() < 0) {
         // A folder that lets us write its files but not create new ones.
         if (target.exists && (errno == EACCES || errno == EPERM))
@@ -378,18 +391,6 @@ void writeInPlace(const QByteArray &path, Target &target, QByteArrayView bytes,
 QByteArray replacementPrefix(const QByteArray &base)
 {
     return '.' + base + ".saving-";
-}
-
-bool isReplacementName(const QByteArray &name, const QByteArray &base)
-{
-    const QByteArray prefix = replacementPrefix(base);
-    if (name.size() != prefix.size() + RandomLetters || !name.startsWith(prefix))
-        return false;
-    for (qsizetype at = prefix.size(); at < name.size(); ++at) {
-        if (!std::strchr(NameLetters, name.at(at)) || name.at(at) == '\0')
-            return false;
-    }
-    return true;
 }
 
 void replaceFileContents(const QByteArray &path, QByteArrayView bytes, BackgroundSync &sync)

@@ -37,6 +37,3 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
 
 /** The prefix of the temporary names used while replacing the file named base. */
 QByteArray replacementPrefix(const QByteArray &base);
-
-/** True when name is a temporary name that replacing the file named base creates. */
-bool isReplacementName(const QByteArray &name, const QByteArray &base);
