@@ -53,6 +53,16 @@ protected:
     }
 };
 
+// The editor's text "abc" with its "b" selected, where a paste lands.
+void holdAbcWithBSelected(TbsSkinMemo &memo)
+{
+    memo.setPlainText(QStringLiteral("abc"));
+    QTextCursor selection = memo.textCursor();
+    selection.setPosition(1);
+    selection.setPosition(2, QTextCursor::KeepAnchor);
+    memo.setTextCursor(selection);
+}
+
 } // namespace
 
 class TestTbsSkinMemo : public QObject
@@ -306,11 +316,7 @@ private Q_SLOTS:
         QFETCH(QString, held);
         QFETCH(QString, way);
         TbsSkinMemo memo;
-        memo.setPlainText(QStringLiteral("abc"));
-        QTextCursor selection = memo.textCursor();
-        selection.setPosition(1);
-        selection.setPosition(2, QTextCursor::KeepAnchor);
-        memo.setTextCursor(selection);
+        holdAbcWithBSelected(memo);
         // The menu is built while the clipboard holds text, as when its holder ends while the
         // menu is open.
         QClipboard *clipboard = QGuiApplication::clipboard();
@@ -358,11 +364,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, firstForm);
         QFETCH(QByteArray, firstData);
         TbsSkinMemo memo;
-        memo.setPlainText(QStringLiteral("abc"));
-        QTextCursor selection = memo.textCursor();
-        selection.setPosition(1);
-        selection.setPosition(2, QTextCursor::KeepAnchor);
-        memo.setTextCursor(selection);
+        holdAbcWithBSelected(memo);
         auto *data = new QMimeData; // NOLINT(cppcoreguidelines-owning-memory)
         if (!firstForm.isEmpty())
             data->setData(QString::fromLatin1(firstForm), firstData);
