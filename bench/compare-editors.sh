@@ -10,7 +10,7 @@
 # BENCH_SIZES (BYTES:LABEL pairs, default 10 KiB, 1 MiB and 10 MiB), BENCH_DIR (where the run
 # makes its folder for the files: a real disk, not tmpfs, so that bytes written count; default
 # BUILD-DIR), BENCH_SHOTS (a folder to keep a picture of each screen in after typing).
-# Installs the three other editors and xsettingsd with apt-get when they are missing.
+# Installs the three other editors and xsettingsd, with what the build needs, when missing.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,17 +20,7 @@ block=${BENCH_BLOCK:-20}
 sizes=${BENCH_SIZES:-"10240:10 KiB,1048576:1 MiB,10485760:10 MiB"}
 shots=${BENCH_SHOTS:+$(realpath -m "$BENCH_SHOTS")}
 
-packages=(featherpad focuswriter mousepad xsettingsd xvfb xauth)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    $SUDO apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+"$source_dir/scripts/setup.sh" featherpad focuswriter mousepad xsettingsd
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release

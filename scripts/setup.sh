@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing qinghe-novel needs on Debian 12.
-# Safe to run again: only missing packages are installed.
+# Safe to run again: only missing packages are installed. Packages named as arguments are
+# installed along with them (the benchmark's other editors, say).
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ packages=(
   clang-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
   dpkg-dev file lintian appstream desktop-file-utils
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  "$@"
 )
 
 missing=()
