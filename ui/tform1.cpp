@@ -1,6 +1,7 @@
 #include "ui/tform1.h"
 
 #include "frame/mainwindowlayout.h"
+#include "platform/folderwatcher.h"
 #include "platform/x11windowmanager.h"
 #include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
@@ -46,9 +47,13 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
                ClipboardPort &clipboard, CreateHandler onCreate, QWidget *parent)
     // The editor exists before the chapter logic and the edit commands that work on it.
     : QWidget(parent), Memo1(createChild<TbsSkinMemo>(this)), m_guard(failures),
-      m_chapters(*Memo1, m_saveSync), m_editCommands(*Memo1, clipboard),
+      m_keptVersions(KeptVersions::defaultFolder()), m_versionChooser(names.title, this),
+      m_chapters(*Memo1, m_saveSync, m_versionChooser, m_keptVersions),
+      m_chapterFolderWatcher(new FolderWatcher(this)), m_editCommands(*Memo1, clipboard),
       m_onCreate(std::move(onCreate))
 {
+    connect(m_chapterFolderWatcher, &FolderWatcher::entryChanged, this,
+            &TForm1::chapterFolderChanged);
     createControls(names, urlOpener);
     // The editor's own paste asks the clipboard the same question as the Paste command.
     Memo1->setClipboardCheck([&clipboard] { return clipboard.holderIsSilent(); });
@@ -200,6 +205,20 @@ void TForm1::FormCreate()
         if (m_onCreate)
             m_onCreate(*this);
     });
+    watchChapterFolder();
+}
+
+void TForm1::watchChapterFolder()
+{
+    // Taken up again after the folder was gone (unmounted, moved away) once it is back; a
+    // watch that holds costs nothing here.
+    m_chapterFolderWatcher->watch(m_chapters.watchedFolder());
+}
+
+void TForm1::chapterFolderChanged(const QString &name)
+{
+    m_guard.run([this, &name] { m_chapters.chapterFolderChanged(name); });
+    watchChapterFolder();
 }
 
 void TForm1::bringToFront()
@@ -222,26 +241,31 @@ void TForm1::bringToFront()
 void TForm1::Memo1Change()
 {
     m_guard.run([this] { m_chapters.Memo1Change(); });
+    watchChapterFolder();
 }
 
 void TForm1::bsSkinButton1Click()
 {
     m_guard.run([this] { m_chapters.SwitchToChapter(1); });
+    watchChapterFolder();
 }
 
 void TForm1::bsSkinXFormButton1Click()
 {
     m_guard.run([this] { m_chapters.SwitchToChapter(2); });
+    watchChapterFolder();
 }
 
 void TForm1::bsSkinXFormButton2Click()
 {
     m_guard.run([this] { m_chapters.SwitchToChapter(3); });
+    watchChapterFolder();
 }
 
 void TForm1::bsSkinButton2Click()
 {
     m_guard.run([this] { m_chapters.SwitchToChapter(4); });
+    watchChapterFolder();
 }
 
 void TForm1::bsSkinButton3Click()

@@ -2,9 +2,11 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterswitcher.h"
+#include "chapters/keptversions.h"
 #include "failure/handlerguard.h"
 #include "ui/aboutpanel.h"
 #include "ui/editcommands.h"
+#include "ui/messageboxversionchooser.h"
 #include "ui/windownames.h"
 
 #include <QWidget>
@@ -14,6 +16,7 @@
 
 class ClipboardPort;
 class FailureDisplay;
+class FolderWatcher;
 class SkinStyle;
 class TbsBusinessSkinForm;
 class TbsCompressedStoredSkin;
@@ -90,6 +93,8 @@ public Q_SLOTS:
     void bsSkinXFormButton1Click();
     void bsSkinXFormButton2Click();
     void bsSkinButton2Click();
+    /** Another program may have written the current chapter's file. */
+    void chapterFolderChanged(const QString &name);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -103,9 +108,14 @@ private:
     void nameForScreenReaders();
     void layoutControls();
 
+    void watchChapterFolder();
+
     HandlerGuard m_guard;
     BackgroundSync m_saveSync;
+    KeptVersions m_keptVersions;
+    MessageBoxVersionChooser m_versionChooser;
     ChapterSwitcher m_chapters;
+    FolderWatcher *m_chapterFolderWatcher;
     EditCommands m_editCommands;
     std::unique_ptr<AboutPanel> m_aboutPanel;
     CreateHandler m_onCreate;
