@@ -74,7 +74,8 @@ private Q_SLOTS:
     void burstIsSyncedOnceAnInterval()
     {
         const auto seen = std::make_shared<Seen>();
-        const std::chrono::milliseconds interval(400);
+        // Longer than the program's own second, so that an interval not honoured shows.
+        const std::chrono::milliseconds interval(1500);
         BackgroundSync sync(
             [seen](int) {
                 const std::lock_guard<std::mutex> lock(seen->mutex);
@@ -87,7 +88,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             sync.savedFile(Key, openFile(), FileDescriptor(), FileDescriptor());
         QTRY_COMPARE_WITH_TIMEOUT(seen->syncCount(), 2, 10000);
-        QTest::qWait(2 * int(interval.count()));
+        QTest::qWait(500); // and no sync after it
         QCOMPARE(seen->syncCount(), 2);
         const std::lock_guard<std::mutex> lock(seen->mutex);
         QVERIFY2(seen->syncs.at(1) - seen->syncs.at(0) >= interval,
