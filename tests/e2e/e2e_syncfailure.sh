@@ -41,9 +41,13 @@ expect_file novel/01.chr 'abczz'
 close_window
 poll popup_shown || fail "no failure box after the close"
 message="Cannot write file \"$(cd "$E2E_WORK" && pwd -P)/novel/01.chr\" to the disk. Input/output error"
-poll eval 'reader tree 2>/dev/null | grep -qF "$message"' \
-    || fail "the box does not say: $message"
-box=$(xdotool search --onlyvisible --pid "$APP_PID" | grep -vx "$WINDOW" | head -n 1)
+# Read whole before the search: grep -q ends at the line, and the reader's further lines
+# would then fail it with SIGPIPE.
+tree=""
+poll eval 'tree=$(reader tree 2>/dev/null) && grep -qF "$message" <<<"$tree"' \
+    || { printf '%s\n' "$tree" >&2; fail "the box does not say: $message"; }
+box=$(xdotool search --onlyvisible --pid "$APP_PID" | grep -vx "$WINDOW" | head -n 1 || true)
+[ -n "$box" ] || fail "the failure box went away by itself"
 xdotool windowfocus "$box" key Return
 ended_with "its last sync failed" 74
 expect_file novel/01.chr 'abczz'
