@@ -12,6 +12,9 @@
 # Usage: bench/bench-sshfs.sh [BUILD-DIR]      (default: build-release, Release, made if absent)
 # Settings: BENCH_KEYS (timed keys, 30), BENCH_TRACED_KEYS (keys under strace, 10),
 # BENCH_DELAY_MS (one-way delay, 15), BENCH_PAUSE_MS (after a key's bytes arrived, 200),
+# BENCH_TRACED_PAUSE_MS (the same for the traced keys, 1500: long enough for the finishing sync
+# of a save to run before the next key, so that the requests sshfs sends meanwhile can be told
+# apart),
 # BENCH_BYTES (the chapter's size before typing, 10240), BENCH_SSHFS_OPTIONS (more -o options
 # for sshfs), BENCH_DIR (where the run makes its folder, default /tmp), BENCH_KEEP (a folder to
 # keep the run's logs in).
@@ -26,6 +29,7 @@ keys=${BENCH_KEYS:-30}
 traced_keys=${BENCH_TRACED_KEYS:-10}
 delay=${BENCH_DELAY_MS:-15}
 pause=${BENCH_PAUSE_MS:-200}
+traced_pause=${BENCH_TRACED_PAUSE_MS:-1500}
 chapter_bytes=${BENCH_BYTES:-10240}
 keep=${BENCH_KEEP:+$(realpath -m "$BENCH_KEEP")}
 python=/usr/bin/python3
@@ -138,8 +142,14 @@ Host bench
     BatchMode yes
     ProxyCommand $python $link 127.0.0.1 $port $delay $work/link.txt
 EOF
+# Each line of sshfs's account of its requests gets the wall-clock nanoseconds it was written
+# at, so that the requests can be matched to the program's system calls.
+stamp='import sys, time
+for line in sys.stdin:
+    sys.stdout.write(f"{time.time_ns()} {line}")
+    sys.stdout.flush()'
 sshfs -f -F "$work/ssh_config" -o "sshfs_debug${BENCH_SSHFS_OPTIONS:+,$BENCH_SSHFS_OPTIONS}" \
-    "bench:$exported" "$mount" >"$work/sshfs.log" 2>&1 &
+    "bench:$exported" "$mount" >"$work/sshfs-out.log" 2> >("$python" -u -c "$stamp" >"$work/sshfs.log") &
 sshfs_pid=$!
 poll eval 'mountpoint -q "$mount" || ! kill -0 "$sshfs_pid" 2>/dev/null' && mountpoint -q "$mount" \
     || { cat "$work/sshfs.log" >&2; fail "sshfs did not mount"; }
@@ -177,8 +187,9 @@ main_window() {
     [ -n "$window" ]
 }
 poll main_window || { cat "$work/app.log" >&2; fail "the window did not appear"; }
-# The editor has the keyboard once the window has it; the keys go to the chapter's end.
-xdotool windowfocus --sync "$window"
+# A click into the editor (it fills the window right of the chapter buttons), then the keys go
+# to the chapter's end.
+xdotool mousemove --window "$window" 450 250 click 1
 xdotool key ctrl+End
 sleep 1
 
@@ -194,15 +205,16 @@ to=$(stat -c %s "$work/sshfs.log")
 
 # --- Traced keys: every system call of every thread of the program, with its time.
 if [ "$traced_keys" -gt 0 ]; then
-    strace -f -tt -T -y -qq -o "$work/strace.txt" -p "$app_pid" 2>"$work/strace.log" &
+    strace -f -ttt -T -y -qq -o "$work/strace.txt" -p "$app_pid" 2>"$work/strace.log" &
     strace_pid=$!
     sleep 1
-    "$python" "$measure" type "$chapter" "$traced_keys" "$pause" "$work/traced-marks.txt"
+    "$python" "$measure" type "$chapter" "$traced_keys" "$traced_pause" "$work/traced-marks.txt"
     sleep 1.5  # the finishing sync of the last save
     kill -INT "$strace_pid"
     wait "$strace_pid" 2>/dev/null || true
     strace_pid=""
     echo
-    "$python" "$measure" calls "$work/strace.txt" "$app_pid" "$mount" "$((2 * delay))"
+    "$python" "$measure" calls "$work/strace.txt" "$work/sshfs.log" "$app_pid" "$mount" \
+        "$((2 * delay))"
 fi
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the run"

@@ -12,12 +12,12 @@ summary MARKS LINK_LOG
     the link while a key was on its way: each turn of the conversation from the client's
     pieces to the server's answer is one (delaylink.py's log).
 requests SSHFS_LOG FROM TO KEYS
-    SFTP requests sshfs sent between byte offsets FROM and TO of its -o sshfs_debug output,
-    per key, by kind.
-calls STRACE_LOG MAIN_TID MOUNT RTT_MS
-    From `strace -f -tt -T -y` of the program over some keys: the calls that reach the mount,
-    per save, on the typing thread and on the others, and the calls of one save in order with
-    the time each took (what costs at least half a round trip is marked as reaching the server).
+    SFTP requests sshfs sent between byte offsets FROM and TO of its -o sshfs_debug output
+    (each line stamped with the wall-clock nanoseconds it came at), per key, by kind.
+calls STRACE_LOG SSHFS_LOG MAIN_TID MOUNT RTT_MS
+    From `strace -f -ttt -T -y` of the program over some keys: the calls on the mount per save,
+    on the typing thread and on the others, and the calls of one save in order with the time
+    each took, in round trips, and the SFTP requests sshfs sent while it ran.
 """
 import re
 import statistics
@@ -91,105 +91,140 @@ def summary(marks_path, link_log):
           f" (min {min(turns)}, max {max(turns)})")
 
 
+REQUEST = re.compile(r"^(\d+) \[(\d+)\] (\S+)", re.M)
+
+
+def read_requests(log_path, start=0, end=None):
+    """The SFTP requests in sshfs's stamped -o sshfs_debug output: (seconds, kind)."""
+    with open(log_path, "rb") as log:
+        log.seek(start)
+        text = log.read(None if end is None else end - start).decode(errors="replace")
+    return [(int(m.group(1)) / 1e9, m.group(3)) for m in REQUEST.finditer(text)]
+
+
+def count_kinds(kinds):
+    counts = {}
+    for kind in kinds:
+        counts[kind] = counts.get(kind, 0) + 1
+    return sorted(counts.items(), key=lambda item: (-item[1], item[0]))
+
+
 def requests(log_path, start, end, keys):
+    found = read_requests(log_path, start, end)
+    detail = ", ".join(f"{kind} {count / keys:g}" for kind, count in count_kinds(k for _, k in found))
+    print(f"SFTP requests per key: {len(found) / keys:g} ({detail})")
     with open(log_path, "rb") as log:
         log.seek(start)
         text = log.read(end - start).decode(errors="replace")
-    kinds = {}
-    for match in re.finditer(r"^\[(\d+)\] ([A-Z_@.a-z]+)", text, re.M):
-        kinds[match.group(2)] = kinds.get(match.group(2), 0) + 1
-    total = sum(kinds.values())
-    detail = ", ".join(f"{name} {count / keys:g}"
-                       for name, count in sorted(kinds.items(), key=lambda k: -k[1]))
-    print(f"SFTP requests per key: {total / keys:g} ({detail})")
+    # Each answer says how long its request took: the shortest is the link's round trip.
+    waits = [int(m.group(1)) for m in re.finditer(r"\((\d+)ms\)$", text, re.M)]
+    if waits:
+        print(f"SFTP request to answer: min {min(waits)} ms, median {statistics.median(waits):g} ms")
 
 
-LINE = re.compile(r"^(\d+)\s+(\d\d):(\d\d):(\d\d\.\d+) (.*?)(?: <(\d+\.\d+)>)?$")
+LINE = re.compile(r"^(\d+)\s+(\d+\.\d+) (.*?)(?: <(\d+\.\d+)>)?$")
 
 
-def calls(strace_path, main_tid, mount, rtt_ms):
-    main_tid = int(main_tid)
-    rtt = float(rtt_ms) / 1000.0
-    entries = []  # (tid, seconds, text, duration)
-    pending = {}
+def read_trace(strace_path):
+    """strace -f -ttt -T output as (thread, start seconds, call text, seconds taken); a call
+    another thread interrupted, printed in two halves, is joined again."""
+    entries, pending = [], {}
     with open(strace_path, errors="replace") as log:
         for raw in log:
             match = LINE.match(raw.rstrip("\n"))
             if not match:
                 continue
-            tid = int(match.group(1))
-            seconds = int(match.group(2)) * 3600 + int(match.group(3)) * 60 + float(match.group(4))
-            text, duration = match.group(5), match.group(6)
-            # A call another thread interrupted comes back in two halves.
+            tid, seconds = int(match.group(1)), float(match.group(2))
+            text, taken = match.group(3), match.group(4)
             if text.endswith("<unfinished ...>"):
                 pending[tid] = (seconds, text[: -len("<unfinished ...>")].rstrip())
                 continue
-            resumed = re.match(r"<\.\.\. (\w+) resumed>(.*)", text)
-            if resumed and tid in pending:
+            resumed = re.match(r"<\.\.\. (\w+) resumed>\s?(.*)", text)
+            if resumed:
+                if tid not in pending:
+                    continue
                 seconds, head = pending.pop(tid)
                 text = head + resumed.group(2)
-            entries.append((tid, seconds, text, float(duration) if duration else 0.0))
+            entries.append((tid, seconds, text, float(taken) if taken else 0.0))
+    entries.sort(key=lambda entry: entry[1])
+    return entries
+
+
+def calls(strace_path, sshfs_log, main_tid, mount, rtt_ms):
+    main_tid = int(main_tid)
+    round_trip = float(rtt_ms) / 1000.0
+    entries = read_trace(strace_path)
+    sent = read_requests(sshfs_log)
 
     def on_mount(text):
-        return mount in text or "novel/" in text or text.startswith("getrandom(")
+        return mount in text or '"novel/' in text
 
-    # The saves on the typing thread: each starts at a call naming the chapter by its path
-    # after the previous save's rename.
-    saves, current = [], None
-    for tid, seconds, text, duration in entries:
+    def caused(seconds, taken):
+        return [kind for at, kind in sent if seconds <= at <= seconds + taken]
+
+    def shown(text):
+        text = text.replace(mount, "MNT")
+        return text if len(text) <= 100 else text[:97] + "..."
+
+    # The saves on the typing thread: a save begins with the first call on the mount after the
+    # previous save's rename and ends with its own rename.
+    saves, current = [], []
+    for entry in entries:
+        tid, _, text, _ = entry
         if tid != main_tid or not on_mount(text):
             continue
-        if current is None or (current and current[-1][0].startswith("rename")):
-            current = []
+        current.append(entry)
+        if text.startswith("rename"):
             saves.append(current)
-        name = text.split("(", 1)[0]
-        current.append((name, text, duration))
-    saves = [save for save in saves if any(name.startswith("rename") for name, _, _ in save)]
+            current = []
     if not saves:
         sys.exit("no save with a rename was found in the trace")
-    others = [e for e in entries if e[0] != main_tid and on_mount(e[2])]
-    per_save = [len(save) for save in saves]
-    trips = [sum(1 for _, _, d in save if d >= rtt / 2) for save in saves]
-    spent = [sum(d for _, _, d in save) * 1000 for save in saves]
-    print(f"saves traced: {len(saves)}")
-    print(f"system calls of a save on the typing thread, median: {statistics.median(per_save):g}"
-          f" (min {min(per_save)}, max {max(per_save)})")
-    print(f"of them reaching the server (taking at least half a round trip), median: "
-          f"{statistics.median(trips):g}; time in them, median: {statistics.median(spent):.0f} ms")
-    print(f"calls on the mount by the other threads (the finishing sync), per save: "
-          f"{len(others) / len(saves):g}")
-    # One save in order: the middle one, a steady state (neither the first after the start
-    # nor one cut by the end of the trace).
-    save = saves[len(saves) // 2]
+    others = [e for e in entries if e[0] != main_tid and on_mount(e[2])
+              and saves[0][0][1] <= e[1]]
+
+    def trips(save):
+        # A call waits for the server a whole number of round trips, however many requests
+        # sshfs sends in each.
+        return sum(round(taken / round_trip) for _, _, _, taken in save)
+
+    def requests_in(save):
+        return caused(save[0][1], save[-1][1] + save[-1][3] - save[0][1])
+
+    count = len(saves)
+    print(f"saves traced: {count}")
+    print("per save on the typing thread (median): "
+          f"{statistics.median(len(save) for save in saves):g} system calls on the mount, "
+          f"{statistics.median(sum(1 for e in save if e[3] >= round_trip / 2) for save in saves):g}"
+          f" of them waiting for the server, "
+          f"{statistics.median(trips(save) for save in saves):g} round trips in all, "
+          f"{statistics.median(len(requests_in(save)) for save in saves):g} SFTP requests; "
+          f"{statistics.median((save[-1][1] + save[-1][3] - save[0][1]) * 1000 for save in saves):.0f} ms "
+          "from the first call to the end of the rename")
+    background = count_kinds(e[2].split("(", 1)[0] for e in others)
+    print("per save on the other threads (the finishing sync, off the typing path): "
+          + ", ".join(f"{name} {number / count:g}" for name, number in background))
+
+    # One save in order: the middle one, a steady state.
+    save = saves[count // 2]
     print()
-    print("One save on the typing thread, in order (ms; * = reached the server):")
-    for index, (name, text, duration) in enumerate(save, 1):
-        text = text.replace(mount, "MNT")
-        if len(text) > 110:
-            text = text[:107] + "..."
-        mark = "*" if duration >= rtt / 2 else " "
-        print(f"{index:3} {mark} {duration * 1000:7.1f}  {text}")
-    first = min(e[1] for e in entries if e[0] != main_tid and on_mount(e[2])) if others else None
-    if others:
+    print("One save on the typing thread, in order: ms taken, round trips (taken / round trip),"
+          " the call; below it the SFTP requests sshfs sent meanwhile")
+    for index, (_, seconds, text, taken) in enumerate(save, 1):
+        kinds = " ".join(caused(seconds, taken))
+        print(f"{index:3} {taken * 1000:6.1f} {round(taken / round_trip):2}  {shown(text)}")
+        if kinds:
+            print(f"{'':14}-> {kinds}")
+    # The finishing thread's calls while that save and the one after it ran, for the order.
+    until = saves[count // 2 + 1][-1][1] if count // 2 + 1 < count else save[-1][1] + 2
+    nearby = [e for e in others if save[0][1] - 1 <= e[1] <= until]
+    if nearby:
         print()
-        print("The other threads' calls on the mount after that save, until the next one:")
-        start = None
-        for tid, seconds, text, duration in entries:
-            if tid == main_tid and on_mount(text) and text == save[-1][1]:
-                start = seconds
-            if start is None or tid == main_tid:
-                if start is not None and tid == main_tid and on_mount(text) \
-                        and not text.startswith("rename") and seconds > start + 0.0005 \
-                        and "novel/" in text:
-                    break
-                continue
-            if on_mount(text):
-                mark = "*" if duration >= rtt / 2 else " "
-                text = text.replace(mount, "MNT")
-                if len(text) > 110:
-                    text = text[:107] + "..."
-                print(f"      {mark} {duration * 1000:7.1f}  [thread {tid}] {text}")
-    del first
+        print("The finishing thread around it:")
+        for _, seconds, text, taken in nearby:
+            kinds = " ".join(caused(seconds, taken))
+            print(f"    {taken * 1000:6.1f} {round(taken / round_trip):2}  {shown(text)}")
+            if kinds:
+                print(f"{'':14}-> {kinds}")
 
 
 def main():
@@ -201,7 +236,7 @@ def main():
     elif command == "requests":
         requests(args[0], int(args[1]), int(args[2]), int(args[3]))
     elif command == "calls":
-        calls(args[0], args[1], args[2], args[3])
+        calls(args[0], args[1], args[2], args[3], args[4])
     else:
         sys.exit(__doc__)
 
