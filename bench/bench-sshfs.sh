@@ -101,7 +101,10 @@ poll() {
 ssh-keygen -q -t ed25519 -N "" -f "$work/keys/host"
 ssh-keygen -q -t ed25519 -N "" -f "$work/keys/client"
 cp "$work/keys/client.pub" "$work/keys/authorized"
-port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$("$python" -c 'import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])')
 cat >"$work/sshd_config" <<EOF
 ListenAddress 127.0.0.1
 Port $port
@@ -149,13 +152,15 @@ for line in sys.stdin:
     sys.stdout.write(f"{time.time_ns()} {line}")
     sys.stdout.flush()'
 sshfs -f -F "$work/ssh_config" -o "sshfs_debug${BENCH_SSHFS_OPTIONS:+,$BENCH_SSHFS_OPTIONS}" \
-    "bench:$exported" "$mount" >"$work/sshfs-out.log" 2> >("$python" -u -c "$stamp" >"$work/sshfs.log") &
+    "bench:$exported" "$mount" >"$work/sshfs-out.log" \
+    2> >("$python" -u -c "$stamp" >"$work/sshfs.log") &
 sshfs_pid=$!
 poll eval 'mountpoint -q "$mount" || ! kill -0 "$sshfs_pid" 2>/dev/null' && mountpoint -q "$mount" \
     || { cat "$work/sshfs.log" >&2; fail "sshfs did not mount"; }
 
 # --- The chapter: Chinese in code page 936 with CR LF, on the server's side.
-line=$(printf '青禾社区小说写作工具，一章一章地写下去。\r\n' | iconv -f UTF-8 -t GBK | od -An -v -tx1 | tr -d ' \n')
+line=$(printf '青禾社区小说写作工具，一章一章地写下去。\r\n' | iconv -f UTF-8 -t GBK \
+    | od -An -v -tx1 | tr -d ' \n')
 "$python" -c "
 import sys
 line = bytes.fromhex('$line')
@@ -183,7 +188,8 @@ export DISPLAY=":$number"
 app_pid=$!
 window=""
 main_window() {
-    window=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | head -n 1)
+    window=$(xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null \
+        | head -n 1)
     [ -n "$window" ]
 }
 poll main_window || { cat "$work/app.log" >&2; fail "the window did not appear"; }

@@ -111,7 +111,8 @@ def count_kinds(kinds):
 
 def requests(log_path, start, end, keys):
     found = read_requests(log_path, start, end)
-    detail = ", ".join(f"{kind} {count / keys:g}" for kind, count in count_kinds(k for _, k in found))
+    kinds = count_kinds(kind for _, kind in found)
+    detail = ", ".join(f"{kind} {count / keys:g}" for kind, count in kinds)
     print(f"SFTP requests per key: {len(found) / keys:g} ({detail})")
     with open(log_path, "rb") as log:
         log.seek(start)
@@ -119,7 +120,8 @@ def requests(log_path, start, end, keys):
     # Each answer says how long its request took: the shortest is the link's round trip.
     waits = [int(m.group(1)) for m in re.finditer(r"\((\d+)ms\)$", text, re.M)]
     if waits:
-        print(f"SFTP request to answer: min {min(waits)} ms, median {statistics.median(waits):g} ms")
+        print(f"SFTP request to answer: min {min(waits)} ms,"
+              f" median {statistics.median(waits):g} ms")
 
 
 LINE = re.compile(r"^(\d+)\s+(\d+\.\d+) (.*?)(?: <(\d+\.\d+)>)?$")
@@ -192,13 +194,21 @@ def calls(strace_path, sshfs_log, main_tid, mount, rtt_ms):
 
     count = len(saves)
     print(f"saves traced: {count}")
+    def median(values):
+        return statistics.median(list(values))
+
+    def waiting(save):
+        return sum(1 for _, _, _, taken in save if taken >= round_trip / 2)
+
+    def length_ms(save):
+        return (save[-1][1] + save[-1][3] - save[0][1]) * 1000
+
     print("per save on the typing thread (median): "
-          f"{statistics.median(len(save) for save in saves):g} system calls on the mount, "
-          f"{statistics.median(sum(1 for e in save if e[3] >= round_trip / 2) for save in saves):g}"
-          f" of them waiting for the server, "
-          f"{statistics.median(trips(save) for save in saves):g} round trips in all, "
-          f"{statistics.median(len(requests_in(save)) for save in saves):g} SFTP requests; "
-          f"{statistics.median((save[-1][1] + save[-1][3] - save[0][1]) * 1000 for save in saves):.0f} ms "
+          f"{median(len(save) for save in saves):g} system calls on the mount, "
+          f"{median(waiting(save) for save in saves):g} of them waiting for the server, "
+          f"{median(trips(save) for save in saves):g} round trips in all, "
+          f"{median(len(requests_in(save)) for save in saves):g} SFTP requests; "
+          f"{median(length_ms(save) for save in saves):.0f} ms "
           "from the first call to the end of the rename")
     background = count_kinds(e[2].split("(", 1)[0] for e in others)
     print("per save on the other threads (the finishing sync, off the typing path): "
