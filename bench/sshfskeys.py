@@ -92,6 +92,7 @@ def summary(marks_path, link_log):
 
 
 REQUEST = re.compile(r"^(\d+) \[(\d+)\] (\S+)", re.M)
+ANSWER = re.compile(r"^(\d+) +\[(\d+)\] +\S+ +\d+bytes \(\d+ms\)$", re.M)
 
 
 def read_requests(log_path, start=0, end=None):
@@ -100,6 +101,15 @@ def read_requests(log_path, start=0, end=None):
         log.seek(start)
         text = log.read(None if end is None else end - start).decode(errors="replace")
     return [(int(m.group(1)) / 1e9, m.group(3)) for m in REQUEST.finditer(text)]
+
+
+def read_traffic(log_path):
+    """Requests and answers in sshfs's stamped output, in order: (seconds, is_request, kind)."""
+    with open(log_path, "rb") as log:
+        text = log.read().decode(errors="replace")
+    traffic = [(int(m.group(1)) / 1e9, True, m.group(3)) for m in REQUEST.finditer(text)]
+    traffic += [(int(m.group(1)) / 1e9, False, "") for m in ANSWER.finditer(text)]
+    return sorted(traffic)
 
 
 def count_kinds(kinds):
@@ -156,13 +166,28 @@ def calls(strace_path, sshfs_log, main_tid, mount, rtt_ms):
     main_tid = int(main_tid)
     round_trip = float(rtt_ms) / 1000.0
     entries = read_trace(strace_path)
-    sent = read_requests(sshfs_log)
+    traffic = read_traffic(sshfs_log)
 
     def on_mount(text):
         return mount in text or '"novel/' in text
 
     def caused(seconds, taken):
-        return [kind for at, kind in sent if seconds <= at <= seconds + taken]
+        return [kind for at, request, kind in traffic
+                if request and seconds <= at <= seconds + taken]
+
+    def turns(seconds, taken):
+        # The round trips the call waited for: each answer that comes after requests sent
+        # while the call ran ends one (requests sent together are answered together; those
+        # still unanswered when the call returns were not waited for).
+        count, asked = 0, False
+        for at, request, _ in traffic:
+            if at < seconds or at > seconds + taken:
+                continue
+            if request:
+                asked = True
+            elif asked:
+                count, asked = count + 1, False
+        return count
 
     def shown(text):
         text = text.replace(mount, "MNT")
@@ -185,9 +210,7 @@ def calls(strace_path, sshfs_log, main_tid, mount, rtt_ms):
               and saves[0][0][1] <= e[1]]
 
     def trips(save):
-        # A call waits for the server a whole number of round trips, however many requests
-        # sshfs sends in each.
-        return sum(round(taken / round_trip) for _, _, _, taken in save)
+        return sum(turns(seconds, taken) for _, seconds, _, taken in save)
 
     def requests_in(save):
         return caused(save[0][1], save[-1][1] + save[-1][3] - save[0][1])
@@ -217,11 +240,11 @@ def calls(strace_path, sshfs_log, main_tid, mount, rtt_ms):
     # One save in order: the middle one, a steady state.
     save = saves[count // 2]
     print()
-    print("One save on the typing thread, in order: ms taken, round trips (taken / round trip),"
-          " the call; below it the SFTP requests sshfs sent meanwhile")
+    print("One save on the typing thread, in order: ms taken, round trips to the server, the"
+          " call; below it the SFTP requests sshfs sent meanwhile")
     for index, (_, seconds, text, taken) in enumerate(save, 1):
         kinds = " ".join(caused(seconds, taken))
-        print(f"{index:3} {taken * 1000:6.1f} {round(taken / round_trip):2}  {shown(text)}")
+        print(f"{index:3} {taken * 1000:6.1f} {turns(seconds, taken):2}  {shown(text)}")
         if kinds:
             print(f"{'':14}-> {kinds}")
     # The finishing thread's calls while that save and the one after it ran, for the order.
@@ -232,7 +255,7 @@ def calls(strace_path, sshfs_log, main_tid, mount, rtt_ms):
         print("The finishing thread around it:")
         for _, seconds, text, taken in nearby:
             kinds = " ".join(caused(seconds, taken))
-            print(f"    {taken * 1000:6.1f} {round(taken / round_trip):2}  {shown(text)}")
+            print(f"    {taken * 1000:6.1f} {turns(seconds, taken):2}  {shown(text)}")
             if kinds:
                 print(f"{'':14}-> {kinds}")
 
