@@ -174,6 +174,12 @@ ChapterOnDisk ReadChapterFile(int chapter)
     return found;
 }
 
+void reportSyncFailure(int chapter, BackgroundSync &sync)
+{
+    if (const int error = sync.takeFailure(encodedPath(chapter).toStdString()))
+        throw failureWithPath("Cannot write file \"%1\" to the disk. %2", chapter, error);
+}
+
 void SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync)
 {
     ReplacementMemory memory; // nothing known of the file: whatever it holds is replaced
@@ -183,9 +189,8 @@ void SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &syn
 bool SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync,
                      ReplacementMemory &memory)
 {
+    reportSyncFailure(chapter, sync);
     const QByteArray path = encodedPath(chapter);
-    if (const int error = sync.takeFailure(path.toStdString()))
-        throw failureWithPath("Cannot write file \"%1\" to the disk. %2", chapter, error);
     const QByteArray text = memo.text();
     try {
         return replaceFileContents(path, text, sync, memory) == ReplaceOutcome::Replaced;

@@ -1,5 +1,7 @@
 #include "chapters/chapterswitcher.h"
 
+#include "chapters/backgroundsync.h"
+
 #include "chapters/chaptereditor.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/keptversions.h"
@@ -97,6 +99,13 @@ void ChapterSwitcher::chapterFolderChanged(const QString &name)
     // The folder's own attributes (a default ACL) shape every new file made in it.
     if (name.isEmpty())
         m_memory.forgetDetails();
+    checkChapterOnDisk();
+}
+
+void ChapterSwitcher::checkChapterOnDisk()
+{
+    if (!m_state.AutoSaveArmed || !isChapter(m_state.CurrentChapter) || m_asking)
+        return;
     if (ExamineChapterFile(m_state.CurrentChapter, m_memory).state == ChapterOnDisk::Changed)
         settleChangedChapter();
 }
@@ -158,4 +167,22 @@ void ChapterSwitcher::keepEditorVersion(const QString &diskCopy)
     }
     throw Failure(QStringLiteral("Cannot create file \"%1\". %2")
                       .arg(chapterFileFullPath(chapter), systemErrorText(EAGAIN)));
+}
+
+void ChapterSwitcher::checkSyncOf(int chapter)
+{
+    if (m_state.AutoSaveArmed && chapter == m_state.CurrentChapter)
+        return;
+    reportSyncFailure(chapter, m_sync);
+}
+
+void ChapterSwitcher::finishSaving(std::chrono::milliseconds bound)
+{
+    m_state.AutoSaveArmed = false;
+    m_sync.flushWithin(bound);
+}
+
+bool ChapterSwitcher::allSavesDurable()
+{
+    return m_sync.allDurable();
 }

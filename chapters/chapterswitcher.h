@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 class BackgroundSync;
 class ChapterEditor;
 class KeptVersions;
@@ -21,6 +23,8 @@ class VersionChooser;
 class ChapterSwitcher
 {
 public:
+    static constexpr int ChapterCount = 4;
+
     /**
      * Saves go through sync, which makes them durable; chooser asks the writer which version
      * to keep, kept keeps the other. All three must outlive this object.
@@ -54,8 +58,31 @@ public:
      */
     void chapterFolderChanged(const QString &name);
 
+    /**
+     * When the current chapter's file holds another program's version, the writer chooses
+     * which to keep (as the window closes, say: the editor's version would be gone with it).
+     */
+    void checkChapterOnDisk();
+
     /** The folder holding the current chapter's file, to be watched; empty before one opens. */
     QString watchedFolder() const;
+
+    /**
+     * Reports a failed sync of the chapter's last save (see reportSyncFailure) unless the
+     * writer is typing into it, whose next save reports it then. Throws that Failure; returns
+     * when there is nothing to report now.
+     */
+    void checkSyncOf(int chapter);
+
+    /**
+     * Ends the editing for good, as the window closes: no change saves any more, and the
+     * syncs of the saves made are waited for, at most bound (one not done by then counts as
+     * failed). checkSyncOf then reports every chapter's failure. Never fails.
+     */
+    void finishSaving(std::chrono::milliseconds bound);
+
+    /** False when a chapter's newest save is known not to be on the disk (see checkSyncOf). */
+    bool allSavesDurable();
 
 private:
     void settleChangedChapter();

@@ -352,17 +352,14 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
     }
     if (const int error = writeAllAt(fresh.get(), bytes.data(), bytes.size(), 0))
         discardAndFail(FileReplaceError::Write, error);
-    // The sync needs a descriptor of the same open file: the writing one is closed now, as
-    // some file systems report a failed write only on close, and that must be heard before
-    // the rename; a write error met later reaches the sync through this one.
-    FileDescriptor forSync(::fcntl(fresh.get(), F_DUPFD_CLOEXEC, 0));
-    if (forSync.get() < 0)
+    // The version as written, to know it again without reading it.
+    struct stat written = {};
+    if (::fstat(fresh.get(), &written) != 0)
         discardAndFail(FileReplaceError::Open, errno);
+    // Closed before the rename: some file systems report a failed write only then. The sync
+    // opens the file anew once it is the chapter.
     if (::close(fresh.release()) != 0)
         discardAndFail(FileReplaceError::Write, errno);
-    struct stat written = {};
-    if (::fstat(forSync.get(), &written) != 0)
-        discardAndFail(FileReplaceError::Open, errno);
     // A FUSE file system (sshfs, a USB stick's driver) cannot let a file that is still open
     // be replaced: it first renames it aside under a hidden name, two more round trips to a
     // network share on every key, and removes it only at its last close. There the replaced
@@ -379,7 +376,7 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
         discardAndFail(FileReplaceError::Open, errno);
     memory.version = DiskVersion::of(written, bytes);
     memory.place = target.place;
-    sync.savedFile(key, forSync.release(), folder.release(), target.fd.release());
+    sync.savedFile(key, FileDescriptor(), std::move(folder), std::move(target.fd));
     return true;
 }
 
@@ -434,7 +431,7 @@ void writeInPlace(Target &target, QByteArrayView bytes, BackgroundSync &sync,
     memory.version = DiskVersion::of(written, bytes);
     // The text is in the file: a failure the close reports comes back from the sync.
     ::flock(target.fd.get(), LOCK_UN);
-    sync.savedFile(key, file.release(), -1, target.fd.release());
+    sync.savedFile(key, std::move(file), FileDescriptor(), std::move(target.fd));
 }
 
 } // namespace

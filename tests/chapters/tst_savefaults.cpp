@@ -99,8 +99,6 @@ private Q_SLOTS:
         row("replace: quota", "replace", "pwrite", 1, EDQUOT, write, OldText, text);
         row("replace: file-size limit", "replace", "pwrite", 1, EFBIG, write, OldText, text);
         row("replace: write error", "replace", "pwrite", 1, EIO, write, OldText, text);
-        row("replace: no descriptor for the sync", "replace", "fcntl", 1, EMFILE, create, OldText,
-            text);
         // The first close is of the chapter's name, looked up before the chapter was opened.
         row("replace: close reports a failed write", "replace", "close", 2, EIO, write, OldText,
             text);
@@ -115,7 +113,6 @@ private Q_SLOTS:
         row("new: disk full", "new", "pwrite", 1, ENOSPC, write, missing, text);
         row("new: close reports a failed write", "new", "close", 1, EIO, write, missing, text);
         row("new: rename fails", "new", "renameat", 1, EIO, create, missing, text);
-        row("new: no descriptor for the sync", "new", "fcntl", 1, EMFILE, create, missing, text);
 
         // A chapter with a second hard link, written in place.
         row("in place: cannot open for writing", "in place", "open", 2, EACCES, create, OldText,

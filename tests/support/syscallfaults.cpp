@@ -112,19 +112,6 @@ extern "C" int __wrap_open(const char *path, int flags, ...)
     return __real_open(path, flags, mode);
 }
 
-// fcntl's third argument, where there is one, is passed on as the word it came in.
-extern "C" int __real_fcntl(int fd, int command, ...);
-extern "C" int __wrap_fcntl(int fd, int command, ...)
-{
-    va_list rest;
-    va_start(rest, command);
-    const long argument = va_arg(rest, long);
-    va_end(rest);
-    if (failsNow("fcntl"))
-        return -1;
-    return __real_fcntl(fd, command, argument);
-}
-
 extern "C" int __real_openat(int folder, const char *path, int flags, ...);
 extern "C" int __wrap_openat(int folder, const char *path, int flags, ...)
 {
