@@ -17,6 +17,16 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <sysexits.h>
+
+namespace {
+
+// The exit status when a chapter's newest save could not be written to the disk (sysexits.h:
+// an error doing I/O on a file).
+constexpr int SaveNotOnDiskStatus = EX_IOERR;
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     failWritesBeyondFileSizeLimit();
@@ -63,5 +73,8 @@ int main(int argc, char *argv[])
     if (instance.yielded())
         return instance.handedOver() ? 0 : 1;
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A chapter's newest save is not on the disk (the window has said so): whoever started
+    // the program, a script or a session, hears of it too.
+    return form.allSavesDurable() ? status : SaveNotOnDiskStatus;
 }

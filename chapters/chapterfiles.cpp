@@ -116,11 +116,16 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
     memo.replaceText(text);
 }
 
+void reportSyncFailure(int chapter, BackgroundSync &sync)
+{
+    if (const int error = sync.takeFailure(encodedPath(chapter).toStdString()))
+        throw failureWithPath("Cannot write file \"%1\" to the disk. %2", chapter, error);
+}
+
 void SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync)
 {
+    reportSyncFailure(chapter, sync);
     const QByteArray path = encodedPath(chapter);
-    if (const int error = sync.takeFailure(path.toStdString()))
-        throw failureWithPath("Cannot write file \"%1\" to the disk. %2", chapter, error);
     const QByteArray text = memo.text();
     try {
         replaceFileContents(path, text, sync);

@@ -34,11 +34,18 @@ bool ChapterFileExists(int chapter);
 void LoadChapterFile(int chapter, ChapterEditor &memo);
 
 /**
+ * Reports, once, that sync could not make the chapter's last save durable (its sync or close
+ * failed, or it was not done in time): throws Failure "Cannot write file "<path>" to the disk.
+ * <reason>"; returns when there is nothing to report.
+ */
+void reportSyncFailure(int chapter, BackgroundSync &sync);
+
+/**
  * Writes the editor's whole text into the chapter's file, creating it when missing (see
  * replaceFileContents: the file holds its previous text or the new one at every instant, and
  * stays the same file to the writer). The written file is handed to sync to reach the disk.
  * When sync could not make an earlier save of this chapter durable, that is reported instead
- * and nothing is written: the next save writes the text anew.
+ * (reportSyncFailure) and nothing is written: the next save writes the text anew.
  * Throws Failure "Cannot create file "<path>". <reason>", "Stream write error", "Cannot restore
  * file "<path>" after a failed write. <reason>" or "Cannot write file "<path>" to the disk.
  * <reason>".
