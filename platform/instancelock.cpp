@@ -46,14 +46,17 @@ QString makePrivateFolder(const QString &path)
     const int folder = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return systemErrorText(errno);
-    QString reason;
     struct stat info = {};
-    if (::fstat(folder, &info) != 0)
+    QString reason;
+    if (::fstat(folder, &info) != 0) {
         reason = systemErrorText(errno);
-    else if (info.st_uid != ::geteuid())
+    } else if (info.st_uid != ::geteuid()) {
         reason = QStringLiteral("\"%1\" belongs to another user").arg(path);
-    else if ((info.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0)
-        reason = systemErrorText(errno);
+    } else if ((info.st_mode & 077) != 0) {
+        // Ours, but left open to others (by hand, or made so before): made private again.
+        if (::fchmod(folder, 0700) != 0)
+            reason = systemErrorText(errno);
+    }
     ::close(folder);
     return reason;
 }
