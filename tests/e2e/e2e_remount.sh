@@ -5,7 +5,8 @@
 # naming the chapter's real path; the first change once it is back writes the whole text.
 # "workfolder": the working folder is on the stick (the program's current directory stays on
 # the dead mount). "chapterfolder": only the chapter folder is on the stick, and the program
-# keeps nothing of it open, so a plain umount succeeds while the program runs.
+# keeps nothing of it open, so a plain umount succeeds while the program runs (and mounted
+# again, it is written as before).
 # Usage: e2e_remount.sh <program> workfolder|chapterfolder
 APP=$1
 LAYOUT=$2
@@ -115,51 +116,54 @@ start_app
 expect_saved novel/01.chr '' "opening chapter 1"
 click_at 400 200
 type_text "abc"
-expect_saved novel/01.chr 'abc' "typing before the stick went away"
-# The sync of the last save has ended once nothing of the stick is held open.
-poll eval '[ -z "$(held_on_stick | grep -v "^$E2E_WORK\$")" ]' \
+typed='abc'
+expect_saved novel/01.chr "$typed" "typing before the stick went away"
+# Between saves the program holds nothing on the stick (the sync of the last save has ended
+# once it holds nothing), but for its current directory when the working folder is there.
+poll eval '[ -z "$(held_on_stick | grep -vx "$E2E_WORK")" ]' \
     || fail "the program keeps open: $(held_on_stick)"
+
+if [ "$LAYOUT" = chapterfolder ]; then
+    # So a stick holding only the chapter folder unmounts as it is while the program runs,
+    # and mounted again it is written as before.
+    umount "$MOUNT" 2>"$E2E_TMP/umount.log" \
+        || fail "umount failed while the program runs: $(cat "$E2E_TMP/umount.log")"
+    mounted && fail "the stick is still mounted after umount"
+    { wait "$FUSE_PID"; } 2>/dev/null || true
+    expect_alive "after the stick was unmounted"
+    mount_stick
+    type_text "x"
+    typed+='x'
+    expect_saved novel/01.chr "$typed" "typing once the unmounted stick is back"
+    poll eval '[ -z "$(held_on_stick)" ]' || fail "the program keeps open: $(held_on_stick)"
+fi
 
 # The stick goes away: its daemon ends without a word.
 kill -KILL "$FUSE_PID"
-wait "$FUSE_PID" 2>/dev/null || true
+{ wait "$FUSE_PID"; } 2>/dev/null || true
 FUSE_PID=""
 PATH_SHOWN="$E2E_WORK/novel/01.chr"
 type_text "d"
+typed+='d'
 expect_box "Cannot create file \"$PATH_SHOWN\". Transport endpoint is not connected." \
     "typing while the stick is gone"
 detach_stick || fail "the dead mount could not be detached"
 if [ "$LAYOUT" = workfolder ]; then
-    # The working folder no longer exists: the program's current directory is on the detached
-    # mount, and the mount point is a bare folder again.
+    # The program's current directory is on the detached mount, where the working folder no
+    # longer is: the mount point is a bare folder again.
     type_text "e"
+    typed+='e'
     expect_box "Cannot create file \"$PATH_SHOWN\". No such file or directory." \
         "typing after the stick was detached"
-    typed='abcde'
-else
-    typed='abcd'
 fi
 
 # The stick is back at the same place: the next change writes everything typed.
 mount_stick
 type_text "f"
-expect_saved novel/01.chr "${typed}f" "typing once the stick is back"
+typed+='f'
+expect_saved novel/01.chr "$typed" "typing once the stick is back"
 sleep 0.5
 [ -z "$(failure_box)" ] || fail "a failure box appeared after the stick came back"
 [ "$(ls -A "$E2E_WORK/novel" | tr '\n' ' ')" = "01.chr " ] \
     || fail "the chapter folder holds: $(ls -A "$E2E_WORK/novel" | tr '\n' ' ')"
-
-if [ "$LAYOUT" = chapterfolder ]; then
-    # Between saves the program holds nothing on the stick: it unmounts as it is.
-    poll eval '[ -z "$(held_on_stick)" ]' || fail "the program keeps open: $(held_on_stick)"
-    umount "$MOUNT" 2>"$E2E_TMP/umount.log" \
-        || fail "umount failed while the program runs: $(cat "$E2E_TMP/umount.log")"
-    mounted && fail "the stick is still mounted after umount"
-    wait "$FUSE_PID" 2>/dev/null || true
-    FUSE_PID=""
-    expect_alive "after the stick was unmounted"
-    # What the stick holds, mounted again.
-    mount_stick
-    expect_file novel/01.chr "${typed}f"
-fi
 echo "e2e_remount $LAYOUT: passed"
