@@ -15,6 +15,7 @@
 #include "ui/tform1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 
 #include <sysexits.h>
@@ -29,6 +30,12 @@ constexpr int SaveNotOnDiskStatus = EX_IOERR;
 
 int main(int argc, char *argv[])
 {
+    // Taken before anything reaches a chapter. Every chapter path starts from this absolute
+    // path, so each save looks its way up through the mounts afresh: a USB stick or network
+    // share that went away and came back at the same place is written again, where a path
+    // relative to the current directory would go on meeting the dead mount. A working folder
+    // that is renamed while the program runs is no longer followed.
+    setWorkingFolder(QDir::currentPath());
     failWritesBeyondFileSizeLimit();
     keepLargeTextBuffersResident();
 
@@ -66,7 +73,7 @@ int main(int argc, char *argv[])
                                                                                       : nullptr);
     // Outlives the window: the chapter folder stays this program's until nothing edits it.
     DBusInstanceChannel instanceChannel(QStringLiteral(QINGHE_APP_ID));
-    SingleInstance instance(instanceChannel, ChapterFolder);
+    SingleInstance instance(instanceChannel, chapterFolderPath());
     TForm1 form(ApplicationWindowNames, failures, urlOpener, clipboard,
                 StartUp(registry, instance));
     // Another window edits these chapters: it has come to the front, or the box said why not.
