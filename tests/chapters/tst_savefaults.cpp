@@ -191,6 +191,40 @@ private Q_SLOTS:
         if (way == QLatin1String("in place"))
             QCOMPARE(m_dir.read(QStringLiteral("novel/copy")), text);
     }
+    // A save after the first one of a chapter asks the storage nothing whose answer cannot
+    // have changed unless another program acted (each question is a round trip to a share).
+    void repeatedSaveAsksOnlyWhatMayHaveChanged_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("most");
+        QTest::newRow("no scan for leftovers") << QStringLiteral("getdents64") << 0;
+        QTest::newRow("attributes not read again") << QStringLiteral("flistxattr") << 0;
+        QTest::newRow("no attribute value read again") << QStringLiteral("fgetxattr") << 0;
+        QTest::newRow("the chapter and the new version examined") << QStringLiteral("fstat") << 2;
+        QTest::newRow("one new file") << QStringLiteral("openat") << 1;
+        QTest::newRow("the chapter, its name and its folder opened") << QStringLiteral("open") << 3;
+    }
+    void repeatedSaveAsksOnlyWhatMayHaveChanged()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, most);
+        m_dir.write(QStringLiteral("novel/01.chr"), OldText);
+        QCOMPARE(::setxattr("novel/01.chr", "user.note", "kept", 4, 0), 0);
+        FakeEditor memo;
+        memo.bytes = "first";
+        ReplacementMemory memory;
+        QVERIFY(SaveChapterFile(1, memo, m_sync, memory));
+        memo.bytes = "second";
+        // Armed far beyond the calls made: it only counts them.
+        SyscallFaults::arm(qPrintable(call), EIO, 1000);
+        QVERIFY(SaveChapterFile(1, memo, m_sync, memory));
+        const int calls = SyscallFaults::seen();
+        SyscallFaults::disarm();
+        QVERIFY2(calls <= most, qPrintable(QStringLiteral("%1 calls").arg(calls)));
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), QByteArray("second"));
+        char value[8] = {};
+        QCOMPARE(::getxattr("novel/01.chr", "user.note", value, sizeof value), ssize_t(4));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSaveFaults)
