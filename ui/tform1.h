@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class Announcer;
 class ClipboardPort;
 class FailureDisplay;
 class SkinStyle;
@@ -102,12 +103,16 @@ private:
     void arrangeTabOrder();
     void nameForScreenReaders();
     void layoutControls();
+    /** Names the chapter now in the editor to screen readers, and announces it if asked. */
+    void tellChapter(bool announce);
 
     HandlerGuard m_guard;
     BackgroundSync m_saveSync;
     ChapterSwitcher m_chapters;
     EditCommands m_editCommands;
     std::unique_ptr<AboutPanel> m_aboutPanel;
+    // Tells a screen reader what changed beside the focus.
+    Announcer *m_announcer = nullptr;
     CreateHandler m_onCreate;
     // Draws every skinned control; it outlives them (see the destructor).
     std::unique_ptr<SkinStyle> m_skinStyle;

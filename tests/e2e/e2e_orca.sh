@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real screen reader, Orca, on the real program: with no speech server, what it would say
+# is in its debug log. Each step checks what a blind writer hears: start-up, the commands, a
+# deletion, the system menu, the About panel and a chapter switch. Skipped (77) where Orca
+# cannot run: not installed, or another Orca of this user running (Orca allows only one).
+APP=$1
+source "$(dirname "$0")/lib.sh"
+
+command -v orca >/dev/null || { echo "SKIP: Orca is not installed (Debian's orca)"; exit 77; }
+other_orca() { pgrep -u "$(id -u)" -x orca >/dev/null; }
+# Another test run's Orca ends soon; a user's own does not.
+if other_orca && ! E2E_PATIENCE=60 poll eval '! other_orca'; then
+    echo "SKIP: another Orca of this user is running"
+    exit 77
+fi
+
+ORCA_LOG="$E2E_TMP/orca.log"
+ORCA_PID=""
+
+# What Orca said after the mark, one utterance a line.
+spoken() {
+    sed -n "$((SPOKEN_FROM + 1)),\$p" "$ORCA_LOG" 2>/dev/null \
+        | sed -n "s/^SPEECH OUTPUT: '\(.*\)'.*$/\1/p"
+}
+mark_speech() { SPOKEN_FROM=$(wc -l <"$ORCA_LOG"); }
+
+# Waits until Orca has said something containing each of the texts, in this order; $1 names
+# the step.
+expect_spoken() {
+    local step=$1
+    shift
+    said_in_order() {
+        spoken | awk 'BEGIN { i = 1 }
+            { while (i < ARGC && index($0, ARGV[i]) > 0) i++ }
+            END { exit !(i == ARGC) }' "$@" /dev/null 2>/dev/null
+    }
+    poll said_in_order "$@" && return 0
+    echo "Orca said:" >&2
+    spoken >&2
+    fail "$step: Orca did not say $*"
+}
+
+start_xvfb
+start_accessibility_bus
+mkdir -p "$E2E_WORK/novel" "$E2E_TMP/orca-home"
+printf 'ab' >"$E2E_WORK/novel/01.chr"
+
+# Orca's settings, caches and GSettings stay in this test's folder.
+HOME="$E2E_TMP/orca-home" XDG_CONFIG_HOME="$E2E_TMP/orca-home/config" \
+    XDG_DATA_HOME="$E2E_TMP/orca-home/data" XDG_CACHE_HOME="$E2E_TMP/orca-home/cache" \
+    GSETTINGS_BACKEND=memory \
+    orca --debug --debug-file="$ORCA_LOG" >"$E2E_TMP/orca.out" 2>&1 &
+ORCA_PID=$!
+at_exit '[ -n "$ORCA_PID" ] && kill "$ORCA_PID"'
+poll grep -q "ORCA: Starting ATSPI registry" "$ORCA_LOG" || {
+    cat "$E2E_TMP/orca.out" >&2
+    fail "Orca did not start"
+}
+SPOKEN_FROM=0
+
+start_app
+# The window becomes the active one as a click into it makes it: Orca presents it.
+click_at 400 200
+expect_spoken "start-up" "正文" "第一章的正文"
+
+# Each step: the focus put on a command as a reader's focus command does, then Space.
+press_command() {
+    mark_speech
+    [ "$(reader focus "push button" "$1")" = True ] || fail "$1 did not take the focus"
+    expect_spoken "focus on $1" "$1"
+    mark_speech
+    xdotool key space
+}
+
+press_command 第四章
+expect_spoken "chapter 4" "已打开第四章"
+press_command 第一章
+expect_spoken "chapter 1" "已打开第一章"
+
+press_command 关于
+expect_spoken "About" "已显示关于面板" "本工具帮你分四章写小说。"
+
+put_clipboard 'xy'
+press_command 粘贴
+expect_spoken "Paste" "正文" "已粘贴" "xy"
+expect_file novel/01.chr 'ab\r\nxy'
+
+# Typing and deleting in the editor, which has the focus now.
+mark_speech
+type_text "。"
+expect_file novel/01.chr 'ab\r\nxy\xa1\xa3'
+mark_speech
+xdotool key BackSpace
+expect_file novel/01.chr 'ab\r\nxy'
+expect_spoken "BackSpace" "。"
+
+# The system menu opened by its button's action: the menu and its first command.
+mark_speech
+[ "$(reader do "push button" 系统菜单 Press)" = True ] || fail "the system menu's button"
+expect_spoken "system menu" "系统菜单" "最小化"
+xdotool key Escape
+
+# Orca ends before the program, as a desktop's session would end it.
+kill "$ORCA_PID"
+wait "$ORCA_PID" 2>/dev/null || true
+ORCA_PID=""
+echo "e2e_orca: passed"
