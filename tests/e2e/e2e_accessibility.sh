@@ -73,7 +73,7 @@ event_line() {
 expect_event() {
     local line="" wanted=("$@")
     poll eval 'line=$(event_line "${wanted[@]}"); [ -n "$line" ]' || {
-        sed -n "$((EVENTS_FROM + 1)),\$p" "$E2E_TMP/events" >&2
+        cat "$E2E_TMP/events" >&2
         fail "no $1 event on $2 '$3'${4+ with '$4'}"
     }
     echo "$line"
@@ -227,8 +227,9 @@ for chapter in 第四章 第一章; do
     mark_events
     xdotool key space
     expect_event shown notification "已打开$chapter" >/dev/null
-    expect_event object:property-change:accessible-description text 正文 \
-        "${chapter}的正文，每次修改都立即自动保存" >/dev/null
+    expect_event object:property-change:accessible-description text 正文 >/dev/null
+    [ "$(reader description text 正文)" = "${chapter}的正文，每次修改都立即自动保存" ] \
+        || fail "after $chapter the editor is described as '$(reader description text 正文)'"
     expect_focused "push button" "$chapter" "after $chapter"
 done
 expect_file novel/04.chr ''

@@ -181,7 +181,10 @@ private Q_SLOTS:
                 [&](int from, int charsRemoved, int) {
                     heard << copy.followedText(from, charsRemoved);
                 });
-        selection(document, position, count).insertText(inserted);
+        if (inserted == QLatin1String("<clear>"))
+            document.clear();
+        else
+            selection(document, position, count).insertText(inserted);
         QCOMPARE(heard, QStringList{removed});
         // Once the copy has followed the edit, it holds the new text.
         QCOMPARE(copy.followedText(0, int(document.characterCount() - 1)), document.toPlainText());

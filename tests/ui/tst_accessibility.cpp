@@ -3,6 +3,7 @@
 #include "ui/noticetexts.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
+#include "ui/tbsskinmemo.h"
 #include "ui/tform1.h"
 
 #include <QAbstractButton>
@@ -350,7 +351,7 @@ private Q_SLOTS:
                  chapter + QStringLiteral("的正文，每次修改都立即自动保存"));
         // Paste alone hands the focus to the editor; the chapter buttons that take the focus
         // on a click keep it, the others leave it where it was.
-        if (command == QLatin1String("粘贴"))
+        if (command == QStringLiteral("粘贴"))
             QCOMPARE(QApplication::focusWidget(), m_form->Memo1);
         else if (button->focusPolicy() & Qt::ClickFocus)
             QCOMPARE(QApplication::focusWidget(), button);
