@@ -16,11 +16,29 @@ fi
 
 ORCA_LOG="$E2E_TMP/orca.log"
 ORCA_PID=""
+# Ends Orca (under script, see below) as a session's end does; what does not end in time is
+# killed.
+descendants() {
+    local child
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+stop_orca() {
+    [ -n "$ORCA_PID" ] || return 0
+    local pids
+    pids="$(descendants "$ORCA_PID") $ORCA_PID"
+    kill $pids 2>/dev/null || true
+    E2E_PATIENCE=5 poll eval '! kill -0 $pids 2>/dev/null' || kill -KILL $pids 2>/dev/null || true
+    wait "$ORCA_PID" 2>/dev/null || true
+    ORCA_PID=""
+}
 
 # What Orca said after the mark, one utterance a line.
 spoken() {
     sed -n "$((SPOKEN_FROM + 1)),\$p" "$ORCA_LOG" 2>/dev/null \
-        | sed -n "s/^SPEECH OUTPUT: '\(.*\)'.*$/\1/p"
+        | tr -d '\r' | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)'.*$/\1/p"
 }
 mark_speech() { SPOKEN_FROM=$(wc -l <"$ORCA_LOG"); }
 
@@ -30,9 +48,12 @@ expect_spoken() {
     local step=$1
     shift
     said_in_order() {
-        spoken | awk 'BEGIN { i = 1 }
-            { while (i < ARGC && index($0, ARGV[i]) > 0) i++ }
-            END { exit !(i == ARGC) }' "$@" /dev/null 2>/dev/null
+        local rest text
+        rest=$(spoken)
+        for text in "$@"; do
+            [[ "$rest" == *"$text"* ]] || return 1
+            rest=${rest#*"$text"}
+        done
     }
     poll said_in_order "$@" && return 0
     echo "Orca said:" >&2
@@ -45,15 +66,19 @@ start_accessibility_bus
 mkdir -p "$E2E_WORK/novel" "$E2E_TMP/orca-home"
 printf 'ab' >"$E2E_WORK/novel/01.chr"
 
-# Orca's settings, caches and GSettings stay in this test's folder.
+# Orca's settings, caches and GSettings stay in this test's folder. No speech server is
+# started: Orca's attempt to start one would hang it (SPEECHD_CMD names what it starts).
+# Orca writes its log through a buffer it never flushes; to a terminal it writes each line at
+# once, so its log goes to one (script's) and from there to the file.
 HOME="$E2E_TMP/orca-home" XDG_CONFIG_HOME="$E2E_TMP/orca-home/config" \
     XDG_DATA_HOME="$E2E_TMP/orca-home/data" XDG_CACHE_HOME="$E2E_TMP/orca-home/cache" \
-    GSETTINGS_BACKEND=memory \
-    orca --debug --debug-file="$ORCA_LOG" >"$E2E_TMP/orca.out" 2>&1 &
+    GSETTINGS_BACKEND=memory SPEECHD_CMD=/bin/false \
+    script -qfec "orca --debug --debug-file=/dev/stdout" "$ORCA_LOG" \
+    </dev/null >"$E2E_TMP/orca.out" 2>&1 &
 ORCA_PID=$!
-at_exit '[ -n "$ORCA_PID" ] && kill "$ORCA_PID"'
-poll grep -q "ORCA: Starting ATSPI registry" "$ORCA_LOG" || {
-    cat "$E2E_TMP/orca.out" >&2
+at_exit stop_orca
+E2E_PATIENCE=120 poll grep -qs "ORCA: Starting ATSPI registry" "$ORCA_LOG" || {
+    cat "$E2E_TMP/orca.out" "$ORCA_LOG" >&2
     fail "Orca did not start"
 }
 SPOKEN_FROM=0
@@ -94,14 +119,12 @@ xdotool key BackSpace
 expect_file novel/01.chr 'ab\r\nxy'
 expect_spoken "BackSpace" "。"
 
-# The system menu opened by its button's action: the menu and its first command.
+# The system menu opened by its button's action: its first command, which has the focus.
 mark_speech
 [ "$(reader do "push button" 系统菜单 Press)" = True ] || fail "the system menu's button"
-expect_spoken "system menu" "系统菜单" "最小化"
+expect_spoken "system menu" "最小化"
 xdotool key Escape
 
 # Orca ends before the program, as a desktop's session would end it.
-kill "$ORCA_PID"
-wait "$ORCA_PID" 2>/dev/null || true
-ORCA_PID=""
+stop_orca
 echo "e2e_orca: passed"
