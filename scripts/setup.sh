@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing qinghe-novel needs on Debian 12.
 # Safe to run again: only missing packages are installed. Packages named as arguments are
-# installed along with them (the benchmark's other editors, say).
+# installed along with them (the screen benchmark's other editors; the sshfs benchmark's SSH
+# server, sshfs and strace).
 set -euo pipefail
 
 packages=(
