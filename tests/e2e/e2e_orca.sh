@@ -105,6 +105,12 @@ expect_spoken "chapter 1" "已打开第一章"
 press_command 关于
 expect_spoken "About" "已显示关于面板" "本工具帮你分四章写小说。"
 
+# Select All and Copy give the editor the focus back: it is announced.
+press_command 全选
+expect_spoken "Select All" "正文"
+press_command 复制
+expect_spoken "Copy" "正文"
+
 put_clipboard 'xy'
 press_command 粘贴
 expect_spoken "Paste" "正文" "已粘贴" "xy"
