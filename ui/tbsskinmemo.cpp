@@ -184,7 +184,9 @@ void TbsSkinMemo::replaceText(const QByteArray &bytes)
 
 void TbsSkinMemo::clear()
 {
-    QPlainTextEdit::clear();
+    // As a replacement by nothing: the document empties itself in two announced steps, and
+    // the copy of the bytes must keep the old text through both, for the text they removed.
+    replaceText(QByteArray());
 }
 
 void TbsSkinMemo::applySkin()
