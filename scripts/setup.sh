@@ -20,6 +20,7 @@ packages=(
   clang-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
   dpkg-dev file lintian appstream desktop-file-utils
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  orca
   "$@"
 )
 

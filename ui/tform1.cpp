@@ -6,6 +6,7 @@
 #include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
+#include "ui/announcer.h"
 #include "ui/clipboardport.h"
 #include "ui/createchild.h"
 #include "ui/noticetexts.h"
@@ -22,6 +23,7 @@
 
 #include <QResizeEvent>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -40,6 +42,16 @@ TbsSkinXFormButton *makeXFormButton(const QString &caption, QWidget *parent, int
     auto *button = createChild<TbsSkinXFormButton>(caption, parent);
     button->setGeometry(left, top, 75, 25);
     return button;
+}
+
+// The chapters as their buttons name them.
+QString chapterName(int chapter)
+{
+    static const std::array<const char16_t *, 4> names = {u"第一章", u"第二章", u"第三章",
+                                                          u"第四章"};
+    return chapter >= 1 && chapter <= int(names.size())
+               ? QString::fromUtf16(names.at(std::size_t(chapter - 1)))
+               : QString();
 }
 
 } // namespace
@@ -169,6 +181,19 @@ void TForm1::nameForScreenReaders()
     bsSkinScrollBar1->setAccessibleName(QStringLiteral("正文"));
     bsSkinPanel2->setAccessibleName(QStringLiteral("关于"));
     Memo2->setAccessibleName(QStringLiteral("说明"));
+    m_announcer = createChild<Announcer>(this);
+}
+
+void TForm1::tellChapter(bool announce)
+{
+    const QString chapter = chapterName(m_chapters.state().CurrentChapter);
+    if (chapter.isEmpty())
+        return;
+    // Read out whenever the focus reaches the editor. The chapter buttons keep the focus, so
+    // a switch is announced as well: a reader presents only the focused control's changes.
+    Memo1->setAccessibleDescription(chapter + QStringLiteral("的正文，每次修改都立即自动保存"));
+    if (announce)
+        m_announcer->announce(QStringLiteral("已打开") + chapter);
 }
 
 void TForm1::arrangeTabOrder()
@@ -213,6 +238,7 @@ void TForm1::FormCreate()
     m_guard.run([this] {
         if (m_onCreate)
             m_onCreate(*this);
+        tellChapter(false);
     });
     watchChapterFolder();
 }
@@ -275,7 +301,10 @@ void TForm1::bsSkinButton2Click()
 
 void TForm1::switchTo(int chapter)
 {
-    m_guard.run([this, chapter] { m_chapters.SwitchToChapter(chapter); });
+    m_guard.run([this, chapter] {
+        m_chapters.SwitchToChapter(chapter);
+        tellChapter(true);
+    });
     watchChapterFolder();
     // The chapter left gets no next save to report a failed sync of it.
     showSyncFailures();
@@ -311,7 +340,14 @@ void TForm1::bsSkinButton4Click()
 
 void TForm1::bsSkinButton5Click()
 {
-    m_guard.run([this] { m_editCommands.paste(); });
+    m_guard.run([this] {
+        const QString pasted = m_editCommands.paste();
+        // A reader takes text inserted without a key of its own for the program's doing and
+        // says nothing of it: the editor has the focus now, and the writer hears the text.
+        constexpr qsizetype Heard = 500;
+        m_announcer->announce(QStringLiteral("已粘贴"),
+                              pasted.size() > Heard ? pasted.left(Heard) + QChar(0x2026) : pasted);
+    });
 }
 
 void TForm1::bsSkinButton7Click()
@@ -321,5 +357,13 @@ void TForm1::bsSkinButton7Click()
 
 void TForm1::bsSkinButton6Click()
 {
-    m_guard.run([this] { m_aboutPanel->show(); });
+    m_guard.run([this] {
+        m_aboutPanel->show();
+        // The focus stays on the button: the reader hears that the panel is shown and what it
+        // says instead.
+        m_announcer->announce(
+            QStringLiteral("已显示关于面板"),
+            QStringList{bsSkinStdLabel1->text(), bsSkinLinkLabel1->text(), Memo2->toPlainText()}
+                .join(QStringLiteral("，")));
+    });
 }

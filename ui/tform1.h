@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class Announcer;
 class ClipboardPort;
 class FailureDisplay;
 class FolderWatcher;
@@ -118,6 +119,8 @@ private:
     void layoutControls();
     void switchTo(int chapter);
     void showSyncFailures();
+    /** Names the chapter now in the editor to screen readers, and announces it if asked. */
+    void tellChapter(bool announce);
 
     void watchChapterFolder();
 
@@ -129,6 +132,8 @@ private:
     FolderWatcher *m_chapterFolderWatcher;
     EditCommands m_editCommands;
     std::unique_ptr<AboutPanel> m_aboutPanel;
+    // Tells a screen reader what changed beside the focus.
+    Announcer *m_announcer = nullptr;
     CreateHandler m_onCreate;
     // Draws every skinned control; it outlives them (see the destructor).
     std::unique_ptr<SkinStyle> m_skinStyle;

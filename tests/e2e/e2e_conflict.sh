@@ -16,10 +16,9 @@ question_box() {
     xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | grep -vx "$WINDOW" \
         | head -n 1 || true
 }
-# What the box says, as a screen reader reads it.
+# What the program shows, as a screen reader reads it (the box's text spans several lines).
 box_text() {
-    reader tree 2>/dev/null | awk -F'\t' '$2 == "label" && index($3, "第一章的文件") == 1 {
-        print $3; exit }' || true
+    reader tree 2>/dev/null | grep -A8 "第一章的文件" || true
 }
 # A sync tool's way: a new version written beside the chapter and renamed over it.
 sync_tool_writes() {
@@ -32,7 +31,7 @@ expect_question() {
     poll eval '[ -n "$(question_box)" ]' || fail "$1: nobody was asked"
     poll eval 'text=$(box_text); [ -n "$text" ]' || fail "$1: the box cannot be read"
     case "$text" in
-    *"$E2E_WORK/novel/01.chr"*"$KEPT/01-"*) ;;
+    *"第一章的文件“$E2E_WORK/novel/01.chr”已被其他程序修改"*"“$KEPT/01-"*"-编辑器.chr”"*"“$KEPT/01-"*"-磁盘.chr”"*) ;;
     *) fail "$1: the box says '$text'" ;;
     esac
 }
