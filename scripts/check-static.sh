@@ -13,7 +13,7 @@ build=${QINGHE_BUILD_DIR:-build}
 ours=(app automation bench chapters failure frame platform skin text ui tests)
 
 echo "== layering"
-# Includes point down only, as the README's Layout section lists the folders: each library
+# Includes point down only, as docs/layout.md lists the folders: each library
 # folder may include the headers of the folders named here, and every folder those of failure/.
 declare -A uses=(
     [app]="ui frame skin chapters text automation platform"

@@ -15,7 +15,7 @@ export QINGHE_BUILD_DIR=build-test
     cd "$QINGHE_BUILD_DIR"
     ctest --output-on-failure -j2
     # The seeds of the tests that draw random input, so that a run seen here can be repeated
-    # (README: Random editing test). ctest shows a passing test's output only in its log.
+    # (docs/testing.md: Random editing test). ctest shows a passing test's output only in its log.
     grep -h 'QINFO.*seed' Testing/Temporary/LastTest.log || true
 )
 ./scripts/test-package.sh
