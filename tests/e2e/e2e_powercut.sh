@@ -27,10 +27,6 @@ APP=$1
 SAVER=$2
 source "$(dirname "$0")/lib.sh"
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
 [ "$(id -u)" -eq 0 ] || skip "mounting a file system image needs root"
 for tool in mkfs.ext4 e2fsck debugfs findmnt; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (e2fsprogs, util-linux)"

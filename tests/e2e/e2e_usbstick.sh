@@ -10,16 +10,6 @@ APP=$1
 FS=$2
 source "$(dirname "$0")/lib.sh"
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-need() {
-    local tool
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
-    done
-}
 [ "$(id -u)" -eq 0 ] || skip "mounting a file system image needs root"
 [ -c /dev/fuse ] || skip "this machine has no /dev/fuse"
 

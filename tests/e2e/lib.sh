@@ -89,6 +89,20 @@ fail() {
     exit 1
 }
 
+# Ends the test as skipped (ctest's SKIP_RETURN_CODE), saying why: what it needs is missing.
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+# Skips the test unless every command named is installed.
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
+    done
+}
+
 # Runs the command every 50 ms until it succeeds; fails (status 1) once E2E_PATIENCE seconds
 # (default 30) have passed. Every wait of the tests is one of these, bounded by the clock
 # rather than by a count of tries, whose checks take longer on a busy machine: a step that
