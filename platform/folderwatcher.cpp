@@ -19,17 +19,19 @@ constexpr uint32_t Events = IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE
 
 } // namespace
 
-FolderWatcher::FolderWatcher(QObject *parent) : QObject(parent)
+FolderWatcher::FolderWatcher(QObject *parent)
+    : QObject(parent), m_inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
-    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_inotify < 0)
         return;
-    m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &FolderWatcher::readEvents);
+    m_notifier = std::make_unique<QSocketNotifier>(m_inotify, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &FolderWatcher::readEvents);
 }
 
 FolderWatcher::~FolderWatcher()
 {
+    // The notifier goes before the descriptor it listens to.
+    m_notifier.reset();
     if (m_inotify >= 0)
         ::close(m_inotify);
 }

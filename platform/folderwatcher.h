@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QSocketNotifier;
 
 /**
@@ -39,5 +41,5 @@ private:
     int m_inotify = -1;
     int m_watch = -1;
     QString m_path;
-    QSocketNotifier *m_notifier = nullptr;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };
