@@ -135,6 +135,9 @@ mark_speech
 [ "$(reader do "push button" 系统菜单 Press)" = True ] || fail "the system menu's button"
 expect_spoken "system menu" "最小化"
 xdotool key Escape
+# Qt hands each key to the screen reader first and keeps it until the reader answers: the
+# menu closes only then, and Orca must not end with a key still unanswered.
+poll eval '! popup_shown' || fail "the system menu did not close"
 
 # Orca ends before the program, as a desktop's session would end it.
 stop_orca
