@@ -134,9 +134,10 @@ expect_spoken "BackSpace" "。"
 mark_speech
 [ "$(reader do "push button" 系统菜单 Press)" = True ] || fail "the system menu's button"
 expect_spoken "system menu" "最小化"
-xdotool key Escape
-# Qt hands each key to the screen reader first and keeps it until the reader answers: the
-# menu closes only then, and Orca must not end with a key still unanswered.
+# Closed by a click beside it, not by Escape: Qt 6.4 hands each key to the screen reader first
+# and never frees the copy of a key whose widget is gone by the answer (Escape's release, the
+# menu closed by its press), which the leak checker of a sanitizer build would report.
+click_at 400 200
 poll eval '! popup_shown' || fail "the system menu did not close"
 
 # Orca ends before the program, as a desktop's session would end it.
