@@ -19,12 +19,9 @@ hold what the editor shows.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Debian ships stripped programs; the symbols stay in the build.
 #
-# lintian then finds no error and no warning. Two of its information notes remain:
-# - binary-has-unneeded-section .comment: the compiler's version note, which cpack's plain
-#   strip keeps (Debian's own dh_strip removes it); it costs a few dozen bytes.
-# - hardening-no-fortify-functions: the program is built with _FORTIFY_SOURCE=2 (see
-#   scripts/package.sh), but none of its calls gave the compiler a buffer size to check, so
-#   no checked variant was used; lintian's test cannot tell that from a build without it.
+# lintian then finds no error and no warning. One information note remains:
+# binary-has-unneeded-section .comment, the compiler's version note, which cpack's plain strip
+# keeps (Debian's own dh_strip removes it); it costs a few dozen bytes.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)

@@ -6,6 +6,7 @@
 # Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/setup.sh --test
 build=${QINGHE_BUILD_DIR:-build}
 [ -f "$build/compile_commands.json" ] || ./scripts/build.sh
 
@@ -13,17 +14,23 @@ build=${QINGHE_BUILD_DIR:-build}
 ours=(app automation bench chapters failure frame platform skin text ui tests)
 
 echo "== layering"
-# Includes point down only, as docs/layout.md lists the folders: each library
-# folder may include the headers of the folders named here, and every folder those of failure/.
-declare -A uses=(
-    [app]="ui frame skin chapters text automation platform"
-    [ui]="frame skin chapters text platform"
-    [frame]="skin" [skin]="" [text]=""
-    [chapters]="text platform"
-    [automation]="platform"
-    [platform]=""
-    [failure]=""
-)
+# Includes point down only: each library folder may include the headers of the folders that
+# docs/layers.txt names for it, and every folder those of failure/.
+declare -A uses=()
+while IFS=: read -r folder used; do
+    folder=$(echo $folder)
+    [ -n "$folder" ] && [ "${folder:0:1}" != "#" ] || continue
+    [ -d "$folder" ] || { echo "docs/layers.txt names $folder/, which does not exist"; exit 1; }
+    uses[$folder]=$(echo $used)
+done <docs/layers.txt
+for folder in */; do
+    folder=${folder%/}
+    if [ -z "${uses[$folder]+set}" ] && [ -f "$folder/CMakeLists.txt" ] \
+            && grep -q '^add_library' "$folder/CMakeLists.txt"; then
+        echo "docs/layers.txt does not list the library folder $folder/"
+        exit 1
+    fi
+done
 layering=0
 for folder in "${!uses[@]}"; do
     allowed=" $folder ${uses[$folder]} "
