@@ -16,9 +16,19 @@
 #include "ui/tform1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 
 #include <cstdio>
+#include <sysexits.h>
+
+namespace {
+
+// The exit status when a chapter's newest save could not be written to the disk (sysexits.h:
+// an error doing I/O on a file).
+constexpr int SaveNotOnDiskStatus = EX_IOERR;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -27,6 +37,12 @@ int main(int argc, char *argv[])
         const bool written = std::fputs(reply->c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
         return written ? 0 : 1;
     }
+    // Taken before anything reaches a chapter. Every chapter path starts from this absolute
+    // path, so each save looks its way up through the mounts afresh: a USB stick or network
+    // share that went away and came back at the same place is written again, where a path
+    // relative to the current directory would go on meeting the dead mount. A working folder
+    // that is renamed while the program runs is no longer followed.
+    setWorkingFolder(QDir::currentPath());
     failWritesBeyondFileSizeLimit();
     keepLargeTextBuffersResident();
 
@@ -64,12 +80,15 @@ int main(int argc, char *argv[])
                                                                                       : nullptr);
     // Outlives the window: the chapter folder stays this program's until nothing edits it.
     DBusInstanceChannel instanceChannel(QStringLiteral(QINGHE_APP_ID));
-    SingleInstance instance(instanceChannel, ChapterFolder);
+    SingleInstance instance(instanceChannel, chapterFolderPath());
     TForm1 form(ApplicationWindowNames, failures, urlOpener, clipboard,
                 StartUp(registry, instance));
     // Another window edits these chapters: it has come to the front, or the box said why not.
     if (instance.yielded())
         return instance.handedOver() ? 0 : 1;
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A chapter's newest save is not on the disk (the window has said so): whoever started
+    // the program, a script or a session, hears of it too.
+    return form.allSavesDurable() ? status : SaveNotOnDiskStatus;
 }

@@ -16,7 +16,7 @@ class InstanceChannel;
 class SingleInstance
 {
 public:
-    /** The folder is the chapter folder, relative to the current directory. */
+    /** The folder is the chapter folder's path. */
     SingleInstance(InstanceChannel &channel, QString folder);
 
     /**

@@ -1,8 +1,13 @@
 #include "chapters/backgroundsync.h"
 
 #include <cerrno>
-#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,27 +23,96 @@ int syncToDisk(int fd)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-void closeIfOpen(int fd)
+struct Pending
 {
-    if (fd >= 0)
-        ::close(fd);
-}
+    FileDescriptor file;
+    FileDescriptor folder;
+};
+using Work = std::vector<std::pair<std::string, Pending>>;
 
 } // namespace
 
-BackgroundSync::BackgroundSync(SyncFunction sync, int intervalMilliseconds)
-    : m_sync(sync ? std::move(sync) : SyncFunction(syncToDisk)), m_intervalMs(intervalMilliseconds)
+struct BackgroundSync::State
+{
+    State(SyncFunction syncFunction, std::chrono::milliseconds syncInterval)
+        : sync(std::move(syncFunction)), interval(syncInterval)
+    {
+    }
+
+    // Syncs and closes each file of the work, and notes how each went.
+    void finish(Work &work);
+    // Notes the outcome for key's file, with the lock held.
+    void record(const std::string &key, int error);
+
+    const SyncFunction sync;
+    const std::chrono::milliseconds interval;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::map<std::string, Pending> pending;
+    std::set<std::string> syncing; // taken from pending, not finished yet
+    std::map<std::string, int> failures;
+    std::set<std::string> notDurable;
+    std::vector<FileDescriptor> toClose;
+    FailureListener listener;
+    bool busy = false;
+    bool flushRequested = false;
+    bool stopping = false;
+};
+
+void BackgroundSync::State::finish(Work &work)
+{
+    for (auto &[key, file] : work) {
+        int error = sync(file.file.get());
+        // The folder's entry is what a rename changed: without its sync the new name may not
+        // survive a power loss even though the data did.
+        if (error == 0 && file.folder.get() >= 0)
+            error = sync(file.folder.get());
+        // Some file systems report a failed write only when the file is closed.
+        if (::close(file.file.release()) != 0 && error == 0 && errno != EINTR)
+            error = errno;
+        file.folder.reset();
+        const std::lock_guard<std::mutex> lock(mutex);
+        record(key, error);
+        syncing.erase(key);
+    }
+    work.clear();
+}
+
+void BackgroundSync::State::record(const std::string &key, int error)
+{
+    if (error == 0) {
+        // The newest version is on the disk: an older one that failed to get there is moot.
+        failures.erase(key);
+        notDurable.erase(key);
+        return;
+    }
+    failures[key] = error;
+    notDurable.insert(key);
+    if (listener)
+        listener(key);
+}
+
+BackgroundSync::BackgroundSync(SyncFunction sync, std::chrono::milliseconds interval)
+    : m_state(std::make_shared<State>(sync ? std::move(sync) : SyncFunction(syncToDisk), interval))
 {
 }
 
 BackgroundSync::~BackgroundSync()
 {
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->listener = nullptr; // whoever listened may be gone next
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
+    m_state->wake.notify_all();
+    if (!m_thread.joinable())
+        return;
+    // A thread held up past the bound of flushWithin() may stay in the kernel for ever; it
+    // ends on its own, with the state it shares.
+    if (m_abandoned)
+        m_thread.detach();
+    else
         m_thread.join();
 }
 
@@ -47,127 +121,147 @@ bool BackgroundSync::startThread()
     if (m_thread.joinable())
         return true;
     try {
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread(run, m_state);
         return true;
     } catch (const std::system_error &) {
         return false; // no thread to be had now (EAGAIN): the caller does the work itself
     }
 }
 
-void BackgroundSync::savedFile(const std::string &key, int fileFd, int folderFd, int replacedFd)
+void BackgroundSync::savedFile(const std::string &key, FileDescriptor file, FileDescriptor folder,
+                               FileDescriptor replaced)
 {
-    std::vector<int> closeHere;
+    State &state = *m_state;
+    std::vector<FileDescriptor> closeHere; // closed when this returns
     Work doHere;
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
+        const std::lock_guard<std::mutex> lock(state.mutex);
         if (startThread()) {
-            Pending &slot = m_pending[key];
+            Pending &slot = state.pending[key];
             // The older version was renamed over or is the same file: syncing the newest
             // covers it.
-            if (slot.fileFd >= 0)
-                m_toClose.push_back(slot.fileFd);
-            if (slot.folderFd >= 0)
-                m_toClose.push_back(slot.folderFd);
-            slot = Pending{fileFd, folderFd};
-            if (replacedFd >= 0)
-                m_toClose.push_back(replacedFd);
-            if (m_toClose.size() > MaxWaitingToClose)
-                closeHere.swap(m_toClose);
+            for (FileDescriptor *older : {&slot.file, &slot.folder, &replaced}) {
+                if (older->get() >= 0)
+                    state.toClose.push_back(std::move(*older));
+            }
+            slot = Pending{std::move(file), std::move(folder)};
+            if (state.toClose.size() > MaxWaitingToClose)
+                closeHere.swap(state.toClose);
         } else {
-            doHere.emplace_back(key, Pending{fileFd, folderFd});
-            closeHere.push_back(replacedFd);
+            doHere.emplace_back(key, Pending{std::move(file), std::move(folder)});
+            closeHere.push_back(std::move(replaced));
         }
     }
-    m_wake.notify_all();
-    for (const int fd : closeHere)
-        closeIfOpen(fd);
-    finish(doHere);
+    state.wake.notify_all();
+    closeHere.clear();
+    state.finish(doHere);
 }
 
 int BackgroundSync::takeFailure(const std::string &key)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    const auto found = m_failures.find(key);
-    if (found == m_failures.end())
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    const auto found = m_state->failures.find(key);
+    if (found == m_state->failures.end())
         return 0;
     const int error = found->second;
-    m_failures.erase(found);
+    m_state->failures.erase(found);
     return error;
+}
+
+void BackgroundSync::setFailureListener(FailureListener listener)
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->listener = std::move(listener);
 }
 
 void BackgroundSync::flush()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    State &state = *m_state;
+    std::unique_lock<std::mutex> lock(state.mutex);
     if (!m_thread.joinable())
         return;
-    m_flushRequested = true;
-    m_wake.notify_all();
-    m_idle.wait(lock, [this] { return !m_busy && m_pending.empty() && m_toClose.empty(); });
+    state.flushRequested = true;
+    state.wake.notify_all();
+    state.idle.wait(
+        lock, [&state] { return !state.busy && state.pending.empty() && state.toClose.empty(); });
 }
 
-void BackgroundSync::finish(Work &work)
+bool BackgroundSync::flushWithin(std::chrono::milliseconds bound)
 {
-    for (const auto &[key, file] : work) {
-        int error = m_sync(file.fileFd);
-        // The folder's entry is what a rename changed: without its sync the new name may not
-        // survive a power loss even though the data did.
-        if (error == 0 && file.folderFd >= 0)
-            error = m_sync(file.folderFd);
-        // Some file systems report a failed write only when the file is closed.
-        if (::close(file.fileFd) != 0 && error == 0 && errno != EINTR)
-            error = errno;
-        closeIfOpen(file.folderFd);
-        if (error != 0) {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_failures[key] = error;
-        }
+    State &state = *m_state;
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (!m_thread.joinable())
+        return true;
+    state.flushRequested = true;
+    state.wake.notify_all();
+    if (state.idle.wait_for(lock, bound, [&state] {
+            return !state.busy && state.pending.empty() && state.toClose.empty();
+        }))
+        return true;
+    std::set<std::string> unfinished = state.syncing;
+    for (const auto &entry : state.pending)
+        unfinished.insert(entry.first);
+    for (const std::string &key : unfinished) {
+        state.failures.try_emplace(key, ETIMEDOUT);
+        state.notDurable.insert(key);
     }
-    work.clear();
+    m_abandoned = true;
+    return false;
 }
 
-void BackgroundSync::run()
+bool BackgroundSync::allDurable()
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->notDurable.empty();
+}
+
+void BackgroundSync::run(const std::shared_ptr<State> &shared)
 {
     // The lowest share of the processor: woken by a save, the thread must not take it from
     // the typing path, yet under load it still gets its turn, so the sync stays within about
     // a second of the save.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
 
+    State &state = *shared;
     using Clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::milliseconds(m_intervalMs);
-    auto lastSync = Clock::now() - interval;
-    std::unique_lock<std::mutex> lock(m_mutex);
+    auto lastSync = Clock::now() - state.interval;
+    std::unique_lock<std::mutex> lock(state.mutex);
     for (;;) {
-        m_wake.wait(lock, [this] {
-            return m_stopping || m_flushRequested || !m_toClose.empty() || !m_pending.empty();
+        state.wake.wait(lock, [&state] {
+            return state.stopping || state.flushRequested || !state.toClose.empty() ||
+                   !state.pending.empty();
         });
-        std::vector<int> closing;
-        closing.swap(m_toClose);
-        const bool syncDue = m_stopping || m_flushRequested || Clock::now() - lastSync >= interval;
+        std::vector<FileDescriptor> closing;
+        closing.swap(state.toClose);
+        const bool syncDue =
+            state.stopping || state.flushRequested || Clock::now() - lastSync >= state.interval;
         Work syncing;
         if (syncDue) {
-            syncing.assign(m_pending.begin(), m_pending.end());
-            m_pending.clear();
-            m_flushRequested = false;
+            for (auto &[key, file] : state.pending) {
+                state.syncing.insert(key);
+                syncing.emplace_back(key, std::move(file));
+            }
+            state.pending.clear();
+            state.flushRequested = false;
         }
-        m_busy = true;
+        state.busy = true;
         lock.unlock();
-        for (const int fd : closing)
-            closeIfOpen(fd);
+        closing.clear();
         if (!syncing.empty()) {
             lastSync = Clock::now();
-            finish(syncing);
+            state.finish(syncing);
         }
         lock.lock();
-        m_busy = false;
-        if (m_pending.empty() && m_toClose.empty()) {
-            m_idle.notify_all();
-            if (m_stopping)
+        state.busy = false;
+        if (state.pending.empty() && state.toClose.empty()) {
+            state.idle.notify_all();
+            if (state.stopping)
                 return;
         }
         // Saves keep coming: wait out the interval, unless something needs doing at once.
-        if (!syncDue && !m_pending.empty())
-            m_wake.wait_until(lock, lastSync + interval, [this] {
-                return m_stopping || m_flushRequested || !m_toClose.empty();
+        if (!syncDue && !state.pending.empty())
+            state.wake.wait_until(lock, lastSync + state.interval, [&state] {
+                return state.stopping || state.flushRequested || !state.toClose.empty();
             });
     }
 }

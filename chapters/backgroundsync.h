@@ -1,12 +1,12 @@
 #pragma once
 
-#include <condition_variable>
+#include "chapters/filedescriptor.h"
+
+#include <chrono>
 #include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 /**
  * Makes saved files durable and closes replaced versions, on a thread of its own.
@@ -14,57 +14,67 @@
  * For each file handed over, the newest version is synced (the file, then its folder) at most
  * once an interval, so a burst of saves costs one sync. Replaced versions are closed at once:
  * the last close of a replaced file is where the system frees its blocks. A sync that fails is
- * remembered for its file until takeFailure() collects it. The owner creates one and keeps it
- * for as long as it saves; destroying it waits for the work handed over.
+ * remembered for its file until takeFailure() collects it or a later version of the file is
+ * synced, and the failure listener hears of it as soon as it is known. The owner creates one
+ * and keeps it for as long as it saves; destroying it waits for the work handed over, unless
+ * flushWithin() gave up on it.
  */
 class BackgroundSync
 {
 public:
     /** Makes one descriptor's file durable; 0, or the errno of the failure. */
     using SyncFunction = std::function<int(int fd)>;
+    /**
+     * Told the key of a file whose sync or close just failed, on the thread that found out,
+     * with this object's lock held: it passes the news on and calls nothing of this object.
+     */
+    using FailureListener = std::function<void(const std::string &key)>;
 
-    explicit BackgroundSync(SyncFunction sync = nullptr, int intervalMilliseconds = 1000);
+    explicit BackgroundSync(SyncFunction sync = nullptr,
+                            std::chrono::milliseconds interval = std::chrono::seconds(1));
     ~BackgroundSync();
     BackgroundSync(const BackgroundSync &) = delete;
     BackgroundSync &operator=(const BackgroundSync &) = delete;
 
     /**
-     * Hands over a save of the file named key that just completed: fileFd gives its data (kept
-     * for the sync, closed afterwards, a close error counting as a failed sync), folderFd its
-     * folder (-1 when no folder entry changed), replacedFd the replaced version (-1 if none).
-     * The descriptors belong to this object from now on. Never fails: where the thread cannot
-     * be started, the work is done here and now.
+     * Hands over a save of the file named key that just completed: file gives its data (kept
+     * for the sync, closed afterwards, a close error counting as a failed sync), folder its
+     * folder (none when no folder entry changed), replaced the replaced version (none if
+     * none). Never fails: where the thread cannot be started, the work is done here and now.
      */
-    void savedFile(const std::string &key, int fileFd, int folderFd, int replacedFd);
+    void savedFile(const std::string &key, FileDescriptor file, FileDescriptor folder,
+                   FileDescriptor replaced);
 
     /** The errno of a sync of key's file that failed since the last call, then forgotten; or 0. */
     int takeFailure(const std::string &key);
 
+    /** From now on failures are told to listener (an empty one: to nobody). */
+    void setFailureListener(FailureListener listener);
+
     /** Returns once everything handed over so far is synced and closed. */
     void flush();
 
-private:
-    struct Pending
-    {
-        int fileFd = -1;
-        int folderFd = -1;
-    };
-    using Work = std::vector<std::pair<std::string, Pending>>;
+    /**
+     * As flush(), waiting at most bound; true when everything was done. Past the bound every
+     * file not synced yet counts as failed with ETIMEDOUT, and the thread is left to end on
+     * its own: destroying this object no longer waits for it. Never fails.
+     */
+    bool flushWithin(std::chrono::milliseconds bound);
 
-    void run();
-    void finish(Work &work);
+    /**
+     * False while the newest version handed over of some file is known not to be durable: its
+     * sync or close failed (whether collected or not), or flushWithin() gave up on it.
+     */
+    bool allDurable();
+
+private:
+    struct State;
+
+    static void run(const std::shared_ptr<State> &state);
     bool startThread();
 
-    SyncFunction m_sync;
-    const int m_intervalMs;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::map<std::string, Pending> m_pending;
-    std::map<std::string, int> m_failures;
-    std::vector<int> m_toClose;
-    bool m_busy = false;
-    bool m_flushRequested = false;
-    bool m_stopping = false;
+    // Shared with the thread, which outlives this object when flushWithin() gave up on it.
+    std::shared_ptr<State> m_state;
     std::thread m_thread;
+    bool m_abandoned = false;
 };

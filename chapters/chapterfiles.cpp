@@ -20,6 +20,9 @@
 
 namespace {
 
+// Set once at start by the program (and by tests for each case); read by every chapter path.
+QString fixedWorkingFolder;
+
 QByteArray encodedPath(int chapter)
 {
     return QFile::encodeName(chapterFilePath(chapter));
@@ -49,19 +52,40 @@ Failure writeFailure()
 
 } // namespace
 
+void setWorkingFolder(const QString &absolutePath)
+{
+    fixedWorkingFolder = absolutePath.isEmpty() ? QString() : QDir::cleanPath(absolutePath);
+}
+
+QString workingFolder()
+{
+    return fixedWorkingFolder.isEmpty() ? QDir::currentPath() : fixedWorkingFolder;
+}
+
+QString chapterFolderPath()
+{
+    const QString folder = workingFolder();
+    // With no current directory to name (its storage is gone) the path stays relative rather
+    // than naming a chapter at the root.
+    if (folder.isEmpty())
+        return ChapterFolder;
+    return QDir(folder).filePath(ChapterFolder);
+}
+
 QString chapterFilePath(int chapter)
 {
-    return QStringLiteral("%1/%2.chr").arg(ChapterFolder).arg(chapter, 2, 10, QLatin1Char('0'));
+    // Joined, not filled in: a folder's name may hold "%2" itself.
+    return chapterFolderPath() + QStringLiteral("/%1.chr").arg(chapter, 2, 10, QLatin1Char('0'));
 }
 
 QString chapterFileFullPath(int chapter)
 {
-    return QDir::currentPath() + QLatin1Char('/') + chapterFilePath(chapter);
+    return chapterFilePath(chapter);
 }
 
 void EnsureChapterFolder()
 {
-    const QByteArray folder = QFile::encodeName(ChapterFolder);
+    const QByteArray folder = QFile::encodeName(chapterFolderPath());
     struct stat info = {};
     if (::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return;
@@ -116,11 +140,16 @@ void LoadChapterFile(int chapter, ChapterEditor &memo)
     memo.replaceText(text);
 }
 
+void reportSyncFailure(int chapter, BackgroundSync &sync)
+{
+    if (const int error = sync.takeFailure(encodedPath(chapter).toStdString()))
+        throw failureWithPath("Cannot write file \"%1\" to the disk. %2", chapter, error);
+}
+
 void SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync)
 {
+    reportSyncFailure(chapter, sync);
     const QByteArray path = encodedPath(chapter);
-    if (const int error = sync.takeFailure(path.toStdString()))
-        throw failureWithPath("Cannot write file \"%1\" to the disk. %2", chapter, error);
     const QByteArray text = memo.text();
     try {
         replaceFileContents(path, text, sync);

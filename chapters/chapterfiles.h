@@ -5,17 +5,35 @@
 class BackgroundSync;
 class ChapterEditor;
 
-/** The folder holding the chapter files, relative to the current directory. */
+/** The folder holding the chapter files, inside the working folder. */
 inline const QString ChapterFolder = QStringLiteral("novel");
 
-/** "novel/01.chr" … "novel/04.chr" for chapters 1 to 4. */
+/**
+ * Fixes the working folder, the one that holds the chapter folder, as an absolute path; taken
+ * once at start, before anything reaches a chapter. Every chapter path is then this path joined
+ * with the chapter's, looked up afresh by each use, so storage that went away and was mounted
+ * again at the same place is reached again, whatever became of the current directory. An empty
+ * path (the start) means the current directory at each use.
+ */
+void setWorkingFolder(const QString &absolutePath);
+
+/** The working folder: the one fixed at start, otherwise the current directory. */
+QString workingFolder();
+
+/** The chapter folder: "<working folder>/novel". */
+QString chapterFolderPath();
+
+/** "<working folder>/novel/01.chr" … "<working folder>/novel/04.chr" for chapters 1 to 4. */
 QString chapterFilePath(int chapter);
 
-/** The chapter file's path as messages show it: the current directory joined with it. */
+/**
+ * The chapter file's path as messages show it: the same path, which names the chapter's real
+ * place also while the current directory is gone.
+ */
 QString chapterFileFullPath(int chapter);
 
 /**
- * Creates the chapter folder when "novel" is not an existing folder. Throws Failure with the
+ * Creates the chapter folder when it is not an existing folder. Throws Failure with the
  * I/O message for the creation's error number (a plain file named "novel" gives "I/O error 17").
  */
 void EnsureChapterFolder();
@@ -34,11 +52,18 @@ bool ChapterFileExists(int chapter);
 void LoadChapterFile(int chapter, ChapterEditor &memo);
 
 /**
+ * Reports, once, that sync could not make the chapter's last save durable (its sync or close
+ * failed, or it was not done in time): throws Failure "Cannot write file "<path>" to the disk.
+ * <reason>"; returns when there is nothing to report.
+ */
+void reportSyncFailure(int chapter, BackgroundSync &sync);
+
+/**
  * Writes the editor's whole text into the chapter's file, creating it when missing (see
  * replaceFileContents: the file holds its previous text or the new one at every instant, and
  * stays the same file to the writer). The written file is handed to sync to reach the disk.
  * When sync could not make an earlier save of this chapter durable, that is reported instead
- * and nothing is written: the next save writes the text anew.
+ * (reportSyncFailure) and nothing is written: the next save writes the text anew.
  * Throws Failure "Cannot create file "<path>". <reason>", "Stream write error", "Cannot restore
  * file "<path>" after a failed write. <reason>" or "Cannot write file "<path>" to the disk.
  * <reason>".

@@ -1,5 +1,7 @@
 #include "chapters/chapterswitcher.h"
 
+#include "chapters/backgroundsync.h"
+
 #include "chapters/chaptereditor.h"
 #include "chapters/chapterfiles.h"
 
@@ -40,4 +42,22 @@ void ChapterSwitcher::Memo1Change()
         return;
     if (m_state.CurrentChapter >= 1 && m_state.CurrentChapter <= 4)
         SaveChapterFile(m_state.CurrentChapter, m_memo, m_sync);
+}
+
+void ChapterSwitcher::checkSyncOf(int chapter)
+{
+    if (m_state.AutoSaveArmed && chapter == m_state.CurrentChapter)
+        return;
+    reportSyncFailure(chapter, m_sync);
+}
+
+void ChapterSwitcher::finishSaving(std::chrono::milliseconds bound)
+{
+    m_state.AutoSaveArmed = false;
+    m_sync.flushWithin(bound);
+}
+
+bool ChapterSwitcher::allSavesDurable()
+{
+    return m_sync.allDurable();
 }

@@ -2,6 +2,8 @@
 
 #include "chapters/chapterstate.h"
 
+#include <chrono>
+
 class BackgroundSync;
 class ChapterEditor;
 
@@ -14,6 +16,8 @@ class ChapterEditor;
 class ChapterSwitcher
 {
 public:
+    static constexpr int ChapterCount = 4;
+
     /** Saves go through sync, which makes them durable; it must outlive this object. */
     ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync);
 
@@ -27,6 +31,23 @@ public:
 
     /** The editor's change event: saves the current chapter while auto-save is armed. */
     void Memo1Change();
+
+    /**
+     * Reports a failed sync of the chapter's last save (see reportSyncFailure) unless the
+     * writer is typing into it, whose next save reports it then. Throws that Failure; returns
+     * when there is nothing to report now.
+     */
+    void checkSyncOf(int chapter);
+
+    /**
+     * Ends the editing for good, as the window closes: no change saves any more, and the
+     * syncs of the saves made are waited for, at most bound (one not done by then counts as
+     * failed). checkSyncOf then reports every chapter's failure. Never fails.
+     */
+    void finishSaving(std::chrono::milliseconds bound);
+
+    /** False when a chapter's newest save is known not to be on the disk (see checkSyncOf). */
+    bool allSavesDurable();
 
 private:
     ChapterEditor &m_memo;

@@ -332,7 +332,7 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
         discardAndFail(FileReplaceError::Write, errno);
     if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
         discardAndFail(FileReplaceError::Open, errno);
-    sync.savedFile(key, forSync.release(), folder.release(), target.fd.release());
+    sync.savedFile(key, std::move(forSync), std::move(folder), std::move(target.fd));
     return true;
 }
 
@@ -383,7 +383,7 @@ void writeInPlace(const QByteArray &path, Target &target, QByteArrayView bytes,
         restoreAndFail(file.get(), previous, errno);
     // The text is in the file: a failure the close reports comes back from the sync.
     ::flock(target.fd.get(), LOCK_UN);
-    sync.savedFile(key, file.release(), -1, target.fd.release());
+    sync.savedFile(key, std::move(file), FileDescriptor(), std::move(target.fd));
 }
 
 } // namespace

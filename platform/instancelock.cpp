@@ -3,6 +3,7 @@
 #include "failure/failure.h"
 #include "platform/systemerror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 Failure lockFailure(const QString &path, int error)
@@ -20,55 +23,140 @@ Failure lockFailure(const QString &path, int error)
                        .arg(QFileInfo(path).absoluteFilePath(), systemErrorText(error)));
 }
 
+Failure lockFileFailure(const QString &lockFile, const QString &reason)
+{
+    return Failure(QStringLiteral("Cannot create file \"%1\". %2").arg(lockFile, reason));
+}
+
+// Nobody but this user may make, replace or remove what such a folder holds.
+bool isOwnPrivateFolder(const struct stat &info)
+{
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Makes the folder for the lock files, or finds the one made before and makes sure it is this
+// user's alone. Returns why it cannot be used, or an empty text.
+QString makePrivateFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return systemErrorText(errno);
+    // Never through a link: in /tmp anybody may have put one there, leading wherever they chose.
+    const int folder = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return systemErrorText(errno);
+    struct stat info = {};
+    QString reason;
+    if (::fstat(folder, &info) != 0) {
+        reason = systemErrorText(errno);
+    } else if (info.st_uid != ::geteuid()) {
+        reason = QStringLiteral("\"%1\" belongs to another user").arg(path);
+    } else if ((info.st_mode & 077) != 0) {
+        // Ours, but left open to others (by hand, or made so before): made private again.
+        if (::fchmod(folder, 0700) != 0)
+            reason = systemErrorText(errno);
+    }
+    ::close(folder);
+    return reason;
+}
+
 } // namespace
+
+InstanceLock::InstanceLock()
+    : InstanceLock(qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp"))
+{
+}
+
+InstanceLock::InstanceLock(QString runtimeFolder, QString temporaryFolder)
+    : m_runtimeFolder(std::move(runtimeFolder)), m_temporaryFolder(std::move(temporaryFolder))
+{
+}
 
 InstanceLock::~InstanceLock()
 {
     release();
 }
 
+QString InstanceLock::lockFolder() const
+{
+    struct stat info = {};
+    if (!m_runtimeFolder.isEmpty() && QDir::isAbsolutePath(m_runtimeFolder) &&
+        ::stat(QFile::encodeName(m_runtimeFolder).constData(), &info) == 0 &&
+        isOwnPrivateFolder(info))
+        return QDir(m_runtimeFolder).filePath(QStringLiteral("qinghe-novel"));
+    return QDir(m_temporaryFolder).filePath(QStringLiteral("qinghe-novel-%1").arg(::geteuid()));
+}
+
 InstanceLock::Outcome InstanceLock::tryLock(const QString &path)
 {
     if (isHeld())
         return Outcome::Held;
-    // O_CLOEXEC: a flock belongs to the open file, which a child process would share and keep
-    // locked after this program has ended (a browser outlives it).
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
+    struct stat folder = {};
+    if (::stat(QFile::encodeName(path).constData(), &folder) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR || error == ELOOP)
             return Outcome::NoFolder;
         throw lockFailure(path, error);
     }
-    struct stat info = {};
-    if (::fstat(descriptor, &info) != 0) {
-        const int error = errno;
+    if (!S_ISDIR(folder.st_mode))
+        return Outcome::NoFolder;
+    m_identity = FolderIdentity{static_cast<std::uint64_t>(folder.st_dev),
+                                static_cast<std::uint64_t>(folder.st_ino)};
+
+    const QString lockFolderPath = lockFolder();
+    m_lockFile =
+        QDir(lockFolderPath)
+            .filePath(
+                QStringLiteral("folder-%1-%2.lock").arg(m_identity.device).arg(m_identity.inode));
+    const QString unusable = makePrivateFolder(lockFolderPath);
+    if (!unusable.isEmpty())
+        throw lockFileFailure(m_lockFile, unusable);
+    const QByteArray lockName = QFile::encodeName(m_lockFile);
+    for (;;) {
+        // O_CLOEXEC: a flock belongs to the open file, which a child process would share and
+        // keep locked after this program has ended (a browser outlives it).
+        const int descriptor = ::open(lockName.constData(),
+                                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (descriptor < 0)
+            throw lockFileFailure(m_lockFile, systemErrorText(errno));
+        int result = 0;
+        do
+            result = ::flock(descriptor, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            const int error = errno;
+            ::close(descriptor);
+            if (error == EWOULDBLOCK)
+                return Outcome::HeldElsewhere;
+            throw lockFailure(path, error);
+        }
+        // A holder that gave the folder up removed its file while this open was under way: the
+        // lock then is on a file without its name, which nobody else would meet. Only the file
+        // the name leads to counts.
+        struct stat held = {};
+        struct stat named = {};
+        int error = 0;
+        if (::fstat(descriptor, &held) != 0 || ::lstat(lockName.constData(), &named) != 0)
+            error = errno;
+        else if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            m_descriptor = descriptor;
+            return Outcome::Held;
+        }
         ::close(descriptor);
-        throw lockFailure(path, error);
+        if (error != 0 && error != ENOENT)
+            throw lockFileFailure(m_lockFile, systemErrorText(error));
     }
-    m_identity = FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
-                                static_cast<std::uint64_t>(info.st_ino)};
-    int result = 0;
-    do
-        result = ::flock(descriptor, LOCK_EX | LOCK_NB);
-    while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        const int error = errno;
-        ::close(descriptor);
-        if (error == EWOULDBLOCK)
-            return Outcome::HeldElsewhere;
-        throw lockFailure(path, error);
-    }
-    m_descriptor = descriptor;
-    return Outcome::Held;
 }
 
 void InstanceLock::release()
 {
     if (m_descriptor < 0)
         return;
-    // Closing the only open of the folder drops the lock.
+    // Removed while still held, so that the name never leads to a file that is free but was
+    // given up: a start that opened it meanwhile finds it nameless and opens anew.
+    ::unlink(QFile::encodeName(m_lockFile).constData());
+    // Closing the only open of the file drops the lock.
     ::close(m_descriptor);
     m_descriptor = -1;
 }

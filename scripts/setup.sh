@@ -5,7 +5,8 @@
 #   scripts/setup.sh --test     everything: the test tools, the static checks, the sanitizer and
 #                               fuzzing compiler, the package checks
 # Safe to run again: only missing packages are installed. Packages named as arguments are
-# installed along with them (the benchmark's other editors, say).
+# installed along with them (the screen benchmark's other editors; the sshfs benchmark's SSH
+# server, sshfs and strace).
 # A command that runs several steps (scripts/test.sh) runs this once and exports
 # QINGHE_SETUP_DONE=3 (2 for --package, 1 for the first set); the steps' own calls for that
 # set or a smaller one then return at once.

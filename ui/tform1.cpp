@@ -23,6 +23,7 @@
 #include <QResizeEvent>
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace {
@@ -44,12 +45,18 @@ TbsSkinXFormButton *makeXFormButton(const QString &caption, QWidget *parent, int
 } // namespace
 
 TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &urlOpener,
-               ClipboardPort &clipboard, CreateHandler onCreate, QWidget *parent)
+               ClipboardPort &clipboard, CreateHandler onCreate,
+               BackgroundSync::SyncFunction syncToDisk, QWidget *parent)
     // The editor exists before the chapter logic and the edit commands that work on it.
     : QWidget(parent), Memo1(createChild<TbsSkinMemo>(this)), m_guard(failures),
-      m_chapters(*Memo1, m_saveSync), m_editCommands(*Memo1, clipboard),
-      m_onCreate(std::move(onCreate))
+      m_saveSync(std::move(syncToDisk)), m_chapters(*Memo1, m_saveSync),
+      m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
+    // The news comes from the syncing thread: it is shown on this one, as a handler of its own.
+    m_saveSync.setFailureListener([this](const std::string &) {
+        QMetaObject::invokeMethod(
+            this, [this] { showSyncFailures(); }, Qt::QueuedConnection);
+    });
     createControls(names, urlOpener);
     // The editor's own paste asks the clipboard the same question as the Paste command.
     Memo1->setClipboardCheck([&clipboard] { return clipboard.holderIsSilent(); });
@@ -64,6 +71,7 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
 
 TForm1::~TForm1()
 {
+    m_saveSync.setFailureListener(nullptr);
     // The controls draw through the skin style until they are gone; free them before it.
     qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 }
@@ -230,22 +238,44 @@ void TForm1::Memo1Change()
 
 void TForm1::bsSkinButton1Click()
 {
-    m_guard.run([this] { m_chapters.SwitchToChapter(1); });
+    switchTo(1);
 }
 
 void TForm1::bsSkinXFormButton1Click()
 {
-    m_guard.run([this] { m_chapters.SwitchToChapter(2); });
+    switchTo(2);
 }
 
 void TForm1::bsSkinXFormButton2Click()
 {
-    m_guard.run([this] { m_chapters.SwitchToChapter(3); });
+    switchTo(3);
 }
 
 void TForm1::bsSkinButton2Click()
 {
-    m_guard.run([this] { m_chapters.SwitchToChapter(4); });
+    switchTo(4);
+}
+
+void TForm1::switchTo(int chapter)
+{
+    m_guard.run([this, chapter] { m_chapters.SwitchToChapter(chapter); });
+    // The chapter left gets no next save to report a failed sync of it.
+    showSyncFailures();
+}
+
+void TForm1::showSyncFailures()
+{
+    for (int chapter = 1; chapter <= ChapterSwitcher::ChapterCount; ++chapter)
+        m_guard.run([this, chapter] { m_chapters.checkSyncOf(chapter); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The writer is leaving: each saved chapter is on the disk, or they hear that it is not
+    // before the program ends.
+    m_guard.run([this] { m_chapters.finishSaving(SyncBoundAtClose); });
+    showSyncFailures();
+    QWidget::closeEvent(event);
 }
 
 void TForm1::bsSkinButton3Click()

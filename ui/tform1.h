@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -40,13 +41,18 @@ public:
     /** The work of the creation handler, run once the controls exist and before showing. */
     using CreateHandler = std::function<void(TForm1 &)>;
 
+    /** syncToDisk makes the chapter saves durable (tests fail it); none: fsync. */
     TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &urlOpener,
-           ClipboardPort &clipboard, CreateHandler onCreate, QWidget *parent = nullptr);
+           ClipboardPort &clipboard, CreateHandler onCreate,
+           BackgroundSync::SyncFunction syncToDisk = nullptr, QWidget *parent = nullptr);
     ~TForm1() override;
 
     ChapterSwitcher &chapters() { return m_chapters; }
-    /** Makes the chapter saves durable; closing the window waits for it. */
-    BackgroundSync &saveSync() { return m_saveSync; }
+    /**
+     * False when a chapter's newest save is known not to be on the disk (its failure has been
+     * shown, at the latest when the window closed): the program then ends with a failure.
+     */
+    bool allSavesDurable() { return m_chapters.allSavesDurable(); }
 
     /**
      * Brings the window to the front and makes it the active one, as a second start of the
@@ -58,6 +64,8 @@ public:
 
     static constexpr int DesignClientWidth = 862;
     static constexpr int DesignClientHeight = 449;
+    /** How long closing the window waits for the syncs still pending, at most. */
+    static constexpr std::chrono::seconds SyncBoundAtClose{10};
 
     TbsBusinessSkinForm *bsBusinessSkinForm1;
     TbsSkinData *bsSkinData1;
@@ -93,6 +101,7 @@ public Q_SLOTS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -102,6 +111,8 @@ private:
     void arrangeTabOrder();
     void nameForScreenReaders();
     void layoutControls();
+    void switchTo(int chapter);
+    void showSyncFailures();
 
     HandlerGuard m_guard;
     BackgroundSync m_saveSync;

@@ -82,10 +82,82 @@ private Q_SLOTS:
     void init() { m_dir.enter(); }
     void cleanup() { m_dir.leave(); }
 
+    void paths_data()
+    {
+        QTest::addColumn<QString>("working");
+        QTest::addColumn<int>("chapter");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("chapter 1") << "/home/writer/book" << 1 << "/home/writer/book/novel/01.chr";
+        QTest::newRow("chapter 4") << "/home/writer/book" << 4 << "/home/writer/book/novel/04.chr";
+        QTest::newRow("the root folder") << "/" << 2 << "/novel/02.chr";
+        QTest::newRow("a trailing slash") << "/media/stick/" << 3 << "/media/stick/novel/03.chr";
+        QTest::newRow("a percent sign in a name")
+            << "/home/100%2/book" << 1 << "/home/100%2/book/novel/01.chr";
+    }
     void paths()
     {
-        QCOMPARE(chapterFilePath(1), QStringLiteral("novel/01.chr"));
-        QCOMPARE(chapterFilePath(4), QStringLiteral("novel/04.chr"));
+        QFETCH(QString, working);
+        QFETCH(int, chapter);
+        QFETCH(QString, path);
+        setWorkingFolder(working);
+        QCOMPARE(chapterFilePath(chapter), path);
+        QCOMPARE(chapterFileFullPath(chapter), path);
+    }
+
+    // The current directory can stop naming the working folder while the program runs: its
+    // storage went away (a killed FUSE daemon, a dropped share: getcwd then fails, as it does
+    // for a removed folder), or something changed it. The chapters stay where they were found
+    // at start, and messages name them there.
+    void chaptersStayInTheWorkingFolder_data()
+    {
+        QTest::addColumn<bool>("currentRemoved");
+        QTest::newRow("current directory gone") << true;
+        QTest::newRow("current directory elsewhere") << false;
+    }
+    void chaptersStayInTheWorkingFolder()
+    {
+        QFETCH(bool, currentRemoved);
+        const QString working = QDir::currentPath();
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        QVERIFY(QDir().mkdir(QStringLiteral("novel")));
+        if (currentRemoved) {
+            QVERIFY(QDir(elsewhere.path()).removeRecursively());
+            QCOMPARE(QDir::currentPath(), QString());
+        }
+
+        QDir(working + QStringLiteral("/novel")).removeRecursively();
+        EnsureChapterFolder();
+        FakeEditor memo;
+        memo.bytes = QByteArray("text");
+        SaveChapterFile(1, memo, m_sync);
+        QVERIFY(ChapterFileExists(1));
+        QCOMPARE(m_dir.read(working + QStringLiteral("/novel/01.chr")), QByteArray("text"));
+        FakeEditor loaded;
+        LoadChapterFile(1, loaded);
+        QCOMPARE(loaded.bytes, QByteArray("text"));
+        QVERIFY(QDir(working).mkdir(QStringLiteral("novel/02.chr")));
+        QCOMPARE(messageOf([&] { SaveChapterFile(2, memo, m_sync); }),
+                 QStringLiteral("Cannot create file \"%1\". Is a directory").arg(fullPath(2)));
+        if (!currentRemoved)
+            QVERIFY(QDir(QStringLiteral("novel")).isEmpty());
+        QVERIFY(QDir::setCurrent(working));
+    }
+
+    // The working folder is the one found at start, by its path: renamed while the program
+    // runs, it is not followed, and the message names where the chapter was.
+    void renamedWorkingFolderIsNotFollowed()
+    {
+        const QString working = QDir::currentPath();
+        const QString renamed = working + QStringLiteral("-renamed");
+        QVERIFY(QDir().rename(working, renamed));
+        FakeEditor memo;
+        memo.bytes = QByteArray("text");
+        const QString message = messageOf([&] { SaveChapterFile(1, memo, m_sync); });
+        QVERIFY(QDir().rename(renamed, working));
+        QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". No such file or directory")
+                              .arg(fullPath(1)));
+        QVERIFY(!ChapterFileExists(1));
     }
 
     void exists()

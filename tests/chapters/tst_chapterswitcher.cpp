@@ -2,12 +2,16 @@
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
 #include "tests/support/chapterdirfixture.h"
+#include "tests/support/failingsync.h"
 #include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
 
 #include <QDir>
 #include <QTest>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -159,6 +163,51 @@ private Q_SLOTS:
         QDir().mkdir(QStringLiteral("novel"));
         type("b");
         QCOMPARE(file(1), QByteArray("ab"));
+    }
+
+    // A failed sync of a chapter is told by its next save while the writer types into it,
+    // and otherwise at once: after a switch away from it, or at the close. Told once.
+    void failedSyncReportedWhereTheWriterIsNotTyping_data()
+    {
+        QTest::addColumn<QString>("then"); // what the writer does after typing into chapter 1
+        QTest::addColumn<bool>("toldWithoutASave");
+        QTest::newRow("types on") << QStringLiteral("type") << false;
+        QTest::newRow("switches to chapter 2") << QStringLiteral("switch") << true;
+        QTest::newRow("switches to chapter 1 again") << QStringLiteral("reopen") << false;
+        QTest::newRow("closes the window") << QStringLiteral("close") << true;
+    }
+    void failedSyncReportedWhereTheWriterIsNotTyping()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, toldWithoutASave);
+        BackgroundSync sync(syncFailingFor(chapterFilePath(1)));
+        ChapterSwitcher chapters(m_memo, sync);
+        m_memo.onChange = [&chapters] { chapters.Memo1Change(); };
+        chapters.OpenFirstChapter();
+        m_memo.bytes = "abc";
+        chapters.Memo1Change();
+        sync.flush();
+        const QString failure =
+            QStringLiteral("Cannot write file \"%1\" to the disk. %2")
+                .arg(chapterFileFullPath(1), QString::fromLocal8Bit(::strerror(EIO)));
+
+        if (then == QLatin1String("switch"))
+            chapters.SwitchToChapter(2);
+        if (then == QLatin1String("reopen"))
+            chapters.SwitchToChapter(1);
+        if (then == QLatin1String("close"))
+            chapters.finishSaving(std::chrono::seconds(10));
+        for (int other = 2; other <= ChapterSwitcher::ChapterCount; ++other)
+            QCOMPARE(messageOf([&] { chapters.checkSyncOf(other); }), NoFailure);
+        QCOMPARE(messageOf([&] { chapters.checkSyncOf(1); }),
+                 toldWithoutASave ? failure : NoFailure);
+        QCOMPARE(messageOf([&] { chapters.checkSyncOf(1); }), NoFailure);
+        if (!toldWithoutASave) {
+            m_memo.bytes += "d";
+            QCOMPARE(messageOf([&] { chapters.Memo1Change(); }), failure);
+        }
+        QVERIFY2(!chapters.allSavesDurable(), "chapter 1's newest save is not on the disk");
+        m_memo.onChange = nullptr;
     }
 };
 

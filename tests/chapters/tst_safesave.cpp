@@ -482,7 +482,8 @@ private Q_SLOTS:
         const auto before = openDescriptors();
         const int folder = ::open("novel", O_RDONLY | O_DIRECTORY);
         for (int i = 0; i < 2000; ++i)
-            sync.savedFile("novel/01.chr", ::dup(folder), ::dup(folder), ::dup(folder));
+            sync.savedFile("novel/01.chr", FileDescriptor(::dup(folder)),
+                           FileDescriptor(::dup(folder)), FileDescriptor(::dup(folder)));
         const qsizetype waiting = openDescriptors() - before;
         openGate.set_value();
         sync.flush();

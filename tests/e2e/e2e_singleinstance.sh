@@ -15,6 +15,20 @@ expect_file novel/01.chr ''
 click_at 400 200
 type_text "one"
 expect_file novel/01.chr 'one'
+# The claim is a lock file in the user's runtime folder, named by the chapter folder's device
+# and inode; nothing is put into the chapter folder and nothing of it is held open.
+LOCK_FILE="$XDG_RUNTIME_DIR/qinghe-novel/folder-$(stat -L -c '%d-%i' "$E2E_WORK/novel").lock"
+[ -f "$LOCK_FILE" ] || fail "no lock file $LOCK_FILE: $(ls -R "$XDG_RUNTIME_DIR")"
+[ "$(ls -A "$E2E_WORK/novel")" = "01.chr" ] || fail "the chapter folder holds $(ls -A "$E2E_WORK/novel")"
+held_in_chapter_folder() {
+    local link
+    for link in /proc/"$APP_PID"/fd/*; do
+        case "$(readlink "$link" 2>/dev/null)" in "$(realpath "$E2E_WORK/novel")"*) return 0 ;; esac
+    done
+    return 1
+}
+# The sync of the last save holds the chapter until it has ended.
+poll eval '! held_in_chapter_folder' || fail "the program holds the chapter folder open"
 
 # How many windows of the program are shown, failure boxes included.
 windows() { xdotool search --onlyvisible --name "青禾社区小说写作工具" 2>/dev/null | wc -l || true; }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A novel on a USB stick: the working folder on a FAT32, exFAT or NTFS image mounted through
-# the FUSE driver a Linux desktop uses for it. These keep no permission bits (FAT32's driver
-# answers fchmod with ENOSYS) and have no unnamed files (O_TMPFILE), yet typing, switching to
-# another chapter and back save every change as on any disk: the stick holds the text in code
-# page 936 with CR LF, no failure box appears and no temporary file stays beside the chapters.
+# the FUSE driver a Linux desktop uses for it. These keep no permission bits or owners (FAT32's
+# driver answers fchmod with ENOSYS; exFAT and NTFS accept chmod and keep 0777), yet typing,
+# switching to another chapter and back save every change as on any disk, each through a fresh
+# file renamed over the chapter: the stick holds the text in code page 936 with CR LF, no
+# failure box appears and no fresh file stays beside the chapters.
 # Usage: e2e_usbstick.sh <program> fat32|exfat|ntfs
 APP=$1
 FS=$2

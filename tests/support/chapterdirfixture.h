@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chapters/chapterfiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,8 @@
 
 #include <memory>
 
-// Gives each test a fresh, empty working directory and restores the old one afterwards.
+// Gives each test a fresh, empty working directory, fixed as the chapters' working folder as
+// the program fixes its own at start, and restores the old ones afterwards.
 class ChapterDirFixture
 {
 public:
@@ -17,12 +20,14 @@ public:
         m_previous = QDir::currentPath();
         m_dir = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_dir->path());
+        setWorkingFolder(QDir::currentPath());
         if (withChapterFolder)
             QDir().mkdir(QStringLiteral("novel"));
     }
     void leave()
     {
         QDir::setCurrent(m_previous);
+        setWorkingFolder(QString());
         m_dir.reset();
     }
     QString path() const { return m_dir->path(); }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 /**
  * The real main window in a fresh working folder, with fakes for what it reaches outside the
@@ -37,15 +38,19 @@ public:
     /**
      * The window as the program opens it: the chapter folder made and chapter 1 loaded by the
      * creation handler, then shown. With waitUntilActive the window is also the active one, as
-     * a user's window is, which keyboard focus tests need.
+     * a user's window is, which keyboard focus tests need. syncToDisk, when given, makes the
+     * saves durable in place of fsync.
      */
-    std::unique_ptr<TForm1> open(bool waitUntilActive = true)
+    std::unique_ptr<TForm1> open(bool waitUntilActive = true,
+                                 BackgroundSync::SyncFunction syncToDisk = nullptr)
     {
-        auto form = std::make_unique<TForm1>(ApplicationWindowNames, failures, opener, clipboard,
-                                             [](TForm1 &window) {
-                                                 EnsureChapterFolder();
-                                                 window.chapters().OpenFirstChapter();
-                                             });
+        auto form = std::make_unique<TForm1>(
+            ApplicationWindowNames, failures, opener, clipboard,
+            [](TForm1 &window) {
+                EnsureChapterFolder();
+                window.chapters().OpenFirstChapter();
+            },
+            std::move(syncToDisk));
         form->show();
         if (waitUntilActive) {
             form->activateWindow();
