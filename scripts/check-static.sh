@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Static checks on our own sources: the direction of their includes, their layout against
 # .clang-format, clang-tidy with the checks .clang-tidy lists and explains, and cppcheck.
-# Needs the compile_commands.json of build/, or of the folder QINGHE_BUILD_DIR names
-# (scripts/build.sh writes it).
+# Needs the compile_commands.json of a build with the tests: build-test/ (the test command's),
+# or the folder QINGHE_BUILD_DIR names; made by scripts/build.sh when missing. (build/, which
+# scripts/run.sh makes, holds the program alone.)
 # Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh --test
-build=${QINGHE_BUILD_DIR:-build}
-[ -f "$build/compile_commands.json" ] || ./scripts/build.sh
+build=${QINGHE_BUILD_DIR:-build-test}
+[ -f "$build/compile_commands.json" ] || QINGHE_BUILD_DIR=$build ./scripts/build.sh
 
 # Our own source folders; everything else (build folders, generated files) is not ours.
 ours=(app automation bench chapters failure frame platform skin text ui tests)

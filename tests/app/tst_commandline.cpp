@@ -42,6 +42,7 @@ void TestCommandLine::reply()
     for (const QString &argument : std::as_const(arguments))
         owned.push_back(argument.toStdString());
     std::vector<const char *> argv;
+    argv.reserve(owned.size() + 1);
     for (const std::string &argument : owned)
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
