@@ -1,10 +1,10 @@
 // Opens chapters at the editor's capacity, one limit at a time and all at once, in the real
 // editor at its window size, and prints how long each load took and how much memory the
 // process needed for it. The capacity is chosen so that every line stays within 2 s and 1 GB.
+#include "bench/benchchapters.h"
 #include "bench/benchenvironment.h"
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
-#include "chapters/chapterswitcher.h"
 #include "chapters/textcapacity.h"
 #include "platform/memorytuning.h"
 #include "ui/tbsskinmemo.h"
@@ -83,8 +83,8 @@ int main(int argc, char *argv[])
         TbsSkinMemo memo;
         memo.resize(722, 449);
         memo.show();
-        BackgroundSync sync;
-        ChapterSwitcher chapters(memo, sync);
+        BenchChapters bench(memo);
+        ChapterSwitcher &chapters = bench.chapters();
         QCoreApplication::processEvents();
         resetPeak();
         QElapsedTimer timer;

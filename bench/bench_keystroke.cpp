@@ -1,10 +1,10 @@
 // Times one keystroke at the end of long chapters, with and without the save that follows
 // every change, against a raw write of the same bytes (keystrokes at a writer's pace); and the load
 // of a chapter against a bare setPlainText of its text. Prints one line per chapter size.
+#include "bench/benchchapters.h"
 #include "bench/benchenvironment.h"
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
-#include "chapters/chapterswitcher.h"
 #include "platform/memorytuning.h"
 #include "text/codepage.h"
 #include "ui/tbsskinmemo.h"
@@ -109,8 +109,9 @@ int main(int argc, char *argv[])
         TbsSkinMemo memo;
         memo.resize(722, 449);
         memo.show();
-        BackgroundSync sync;
-        ChapterSwitcher chapters(memo, sync);
+        BenchChapters bench(memo);
+        ChapterSwitcher &chapters = bench.chapters();
+        BackgroundSync &sync = bench.sync();
         bool armed = true;
         QObject::connect(&memo, &TbsSkinMemo::changed, [&] {
             if (armed)

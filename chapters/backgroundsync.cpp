@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -63,13 +64,25 @@ struct BackgroundSync::State
 void BackgroundSync::State::finish(Work &work)
 {
     for (auto &[key, file] : work) {
-        int error = sync(file.file.get());
+        // A file replaced by a rename is opened here, off the typing path (on a network share
+        // an open is a round trip), and read-only: its close is no write to those who watch
+        // the folder. A write error met before this open is still reported to it.
+        // A file another program removed or moved away since (with its folder, say) is no
+        // longer this program's to sync.
+        if (file.file.get() < 0)
+            file.file.reset(::open(key.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        int error = 0;
+        if (file.file.get() >= 0)
+            error = sync(file.file.get());
+        else if (errno != ENOENT && errno != ENOTDIR)
+            error = errno;
         // The folder's entry is what a rename changed: without its sync the new name may not
         // survive a power loss even though the data did.
         if (error == 0 && file.folder.get() >= 0)
             error = sync(file.folder.get());
         // Some file systems report a failed write only when the file is closed.
-        if (::close(file.file.release()) != 0 && error == 0 && errno != EINTR)
+        if (file.file.get() >= 0 && ::close(file.file.release()) != 0 && error == 0 &&
+            errno != EINTR)
             error = errno;
         file.folder.reset();
         const std::lock_guard<std::mutex> lock(mutex);

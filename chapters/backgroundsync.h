@@ -38,7 +38,8 @@ public:
 
     /**
      * Hands over a save of the file named key that just completed: file gives its data (kept
-     * for the sync, closed afterwards, a close error counting as a failed sync), folder its
+     * for the sync, closed afterwards, a close error counting as a failed sync; none: the file
+     * named key is opened for its sync, a failure to open it counting as failed), folder its
      * folder (none when no folder entry changed), replaced the replaced version (none if
      * none). Never fails: where the thread cannot be started, the work is done here and now.
      */

@@ -99,45 +99,103 @@ bool ChapterFileExists(int chapter)
     return ::stat(encodedPath(chapter).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-void LoadChapterFile(int chapter, ChapterEditor &memo)
+namespace {
+
+// The chapter's file opened, locked for reading (others may read along, a writer holding it
+// fails this) and examined; a pipe, device or socket is never opened.
+FileDescriptor openForReading(int chapter, struct stat &info)
 {
-    // A pipe would block the open (and the read) for ever and a device may act on being
-    // opened: only regular files are opened at all.
-    struct stat entry = {};
-    if (::stat(encodedPath(chapter).constData(), &entry) == 0 && !S_ISREG(entry.st_mode) &&
-        !S_ISDIR(entry.st_mode))
-        throw openFailure(chapter, EINVAL);
-    const FileDescriptor file(
-        ::open(encodedPath(chapter).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor file = openFileOrFolder(encodedPath(chapter), info);
     if (file.get() < 0)
         throw openFailure(chapter, errno);
-    // Others may read along, but a writer holding the file fails the load.
     if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0)
-        throw openFailure(chapter, errno);
-    struct stat info = {};
-    if (::fstat(file.get(), &info) != 0)
         throw openFailure(chapter, errno);
     if (S_ISDIR(info.st_mode))
         throw openFailure(chapter, EISDIR);
-    if (!S_ISREG(info.st_mode)) // replaced by a special file since the check above
-        throw openFailure(chapter, EINVAL);
+    return file;
+}
+
+// A file shortened by another program since fstat gives what it holds now.
+QByteArray readWhole(const FileDescriptor &file, const struct stat &info)
+{
+    QByteArray raw(qsizetype(info.st_size), Qt::Uninitialized);
+    if (readAllAt(file.get(), raw, 0) != 0)
+        throw Failure(QStringLiteral("Stream read error"));
+    return raw;
+}
+
+} // namespace
+
+void LoadChapterFile(int chapter, ChapterEditor &memo)
+{
+    ReplacementMemory memory;
+    LoadChapterFile(chapter, memo, memory);
+}
+
+void LoadChapterFile(int chapter, ChapterEditor &memo, ReplacementMemory &memory)
+{
+    struct stat info = {};
+    const FileDescriptor file = openForReading(chapter, info);
     // Line-break normalisation only lengthens the text: a file already too large can't fit.
     const TextCapacity capacity = memo.capacity();
     if (info.st_size > capacity.bytes)
         throw Failure(TextCapacity::ExceededMessage);
-
-    // A file shortened by another program since fstat gives what it holds now.
-    QByteArray raw(qsizetype(info.st_size), Qt::Uninitialized);
-    if (readAllAt(file.get(), raw, 0) != 0)
-        throw Failure(QStringLiteral("Stream read error"));
+    const QByteArray raw = readWhole(file, info);
 
     const QByteArray text = LineBreaks::normalize(raw);
     // Refused before the editor builds anything for it.
     if (!capacity.holds(text))
         throw Failure(TextCapacity::ExceededMessage);
-    if (text == memo.text())
-        return;
-    memo.replaceText(text);
+    if (text != memo.text())
+        memo.replaceText(text);
+    memory = ReplacementMemory();
+    memory.version = DiskVersion::of(info, raw);
+}
+
+ChapterOnDisk ExamineChapterFile(int chapter, ReplacementMemory &memory)
+{
+    ChapterOnDisk found;
+    struct stat info = {};
+    if (::stat(encodedPath(chapter).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            found.state = ChapterOnDisk::Absent;
+        return found;
+    }
+    if (memory.version.isStampOf(info) || !memory.version.isKnown())
+        return found;
+    try {
+        const FileDescriptor file = openForReading(chapter, info);
+        const QByteArray raw = readWhole(file, info);
+        if (memory.version.holds(raw)) {
+            // Touched, or written again with the same bytes: the same version, but its
+            // attributes may have changed.
+            memory.forgetDetails();
+            memory.version = DiskVersion::of(info, raw);
+            return found;
+        }
+        found.state = ChapterOnDisk::Changed;
+        found.bytes = raw;
+    } catch (const Failure &) {
+        // Locked by its writer or unreadable just now: looked at again by the next save, which
+        // meets the same cause and says so.
+        return found;
+    }
+    return found;
+}
+
+ChapterOnDisk ReadChapterFile(int chapter)
+{
+    ChapterOnDisk found;
+    struct stat info = {};
+    if (::stat(encodedPath(chapter).constData(), &info) != 0 && errno == ENOENT) {
+        found.state = ChapterOnDisk::Absent;
+        return found;
+    }
+    const FileDescriptor file = openForReading(chapter, info);
+    found.bytes = readWhole(file, info);
+    found.version = DiskVersion::of(info, found.bytes);
+    found.state = ChapterOnDisk::Changed;
+    return found;
 }
 
 void reportSyncFailure(int chapter, BackgroundSync &sync)
@@ -148,12 +206,22 @@ void reportSyncFailure(int chapter, BackgroundSync &sync)
 
 void SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync)
 {
+    ReplacementMemory memory; // nothing known of the file: whatever it holds is replaced
+    static_cast<void>(SaveChapterFile(chapter, memo, sync, memory));
+}
+
+bool SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync,
+                     ReplacementMemory &memory)
+{
     reportSyncFailure(chapter, sync);
     const QByteArray path = encodedPath(chapter);
     const QByteArray text = memo.text();
     try {
-        replaceFileContents(path, text, sync);
+        return replaceFileContents(path, text, sync, memory) == ReplaceOutcome::Replaced;
     } catch (const FileReplaceError &error) {
+        // A failed write in place may have left the file torn: whatever it holds now is ours.
+        if (error.stage == FileReplaceError::Restore)
+            memory = ReplacementMemory();
         // The writer hears of a failed write as such, of anything before it as a file that
         // could not be created.
         switch (error.stage) {

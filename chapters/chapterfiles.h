@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chapters/filereplacer.h"
+
 #include <QString>
 
 class BackgroundSync;
@@ -51,6 +53,35 @@ bool ChapterFileExists(int chapter);
  */
 void LoadChapterFile(int chapter, ChapterEditor &memo);
 
+/** The same, and memory then knows the version read (and nothing else of the file). */
+void LoadChapterFile(int chapter, ChapterEditor &memo, ReplacementMemory &memory);
+
+/** A chapter's file as another program may have left it. */
+struct ChapterOnDisk
+{
+    enum State {
+        Known,   // the version memory knows, perhaps touched or rewritten with the same bytes
+        Absent,  // no file (deleted): the next save writes it anew
+        Changed, // other bytes than memory's version
+    };
+    State state = Known;
+    QByteArray bytes;    // of a changed file: exactly what it holds
+    DiskVersion version; // and its version (ReadChapterFile only)
+};
+
+/**
+ * Looks whether the chapter's file still holds the version memory knows; its bytes are read
+ * only when its size, identity or time changed. A file locked by a writer, or unreadable, is
+ * taken as known for now (the next save meets it again). Throws nothing.
+ */
+ChapterOnDisk ExamineChapterFile(int chapter, ReplacementMemory &memory);
+
+/**
+ * Reads the chapter's file exactly as it is (state Changed, with its bytes and version), or
+ * finds it Absent. Throws Failure "Cannot open file "<path>". <reason>" or "Stream read error".
+ */
+ChapterOnDisk ReadChapterFile(int chapter);
+
 /**
  * Reports, once, that sync could not make the chapter's last save durable (its sync or close
  * failed, or it was not done in time): throws Failure "Cannot write file "<path>" to the disk.
@@ -69,3 +100,11 @@ void reportSyncFailure(int chapter, BackgroundSync &sync);
  * <reason>".
  */
 void SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync);
+
+/**
+ * The same, for a chapter whose file memory knows: when another program left other bytes in
+ * it than memory's version, nothing is written and false is returned. Afterwards memory knows
+ * the version written.
+ */
+[[nodiscard]] bool SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &sync,
+                                   ReplacementMemory &memory);

@@ -1,15 +1,22 @@
 #pragma once
 
 #include "chapters/chapterstate.h"
+#include "chapters/filereplacer.h"
+
+#include <QString>
 
 #include <chrono>
 
 class BackgroundSync;
 class ChapterEditor;
+class KeptVersions;
+class VersionChooser;
 
 /**
  * Keeps the shown chapter's file equal to the editor: opens chapter 1 at start-up, switches
  * chapters on the chapter commands and saves the current chapter on every change of the text.
+ * A chapter file that another program wrote since it was loaded or saved is never saved over
+ * unasked: the writer chooses which version to keep, and the other is kept whole elsewhere.
  * Failures are Failure exceptions from the chapter file operations; nothing here catches them,
  * so a failed step leaves the state it had reached.
  */
@@ -18,19 +25,47 @@ class ChapterSwitcher
 public:
     static constexpr int ChapterCount = 4;
 
-    /** Saves go through sync, which makes them durable; it must outlive this object. */
-    ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync);
+    /**
+     * Saves go through sync, which makes them durable; chooser asks the writer which version
+     * to keep, kept keeps the other. All three must outlive this object.
+     */
+    ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync, VersionChooser &chooser,
+                    KeptVersions &kept);
 
     const ChapterState &state() const { return m_state; }
 
     /** Loads chapter 1 (or creates its empty file), then makes it current and arms auto-save. */
     void OpenFirstChapter();
 
-    /** Opens chapter 1 to 4: loads its file, or empties the editor and creates an empty file. */
+    /**
+     * Opens chapter 1 to 4: loads its file, or empties the editor and creates an empty file.
+     * When another program wrote the chapter being left, the writer first chooses which
+     * version of it to keep.
+     */
     void SwitchToChapter(int chapter);
 
-    /** The editor's change event: saves the current chapter while auto-save is armed. */
+    /**
+     * The editor's change event: saves the current chapter while auto-save is armed. When
+     * another program wrote the chapter's file, nothing is saved until the writer has chosen
+     * which version to keep.
+     */
     void Memo1Change();
+
+    /**
+     * Something happened in the chapter folder to the entry named name (empty: the folder
+     * itself): when the current chapter's file now holds another program's version, the
+     * writer chooses which to keep.
+     */
+    void chapterFolderChanged(const QString &name);
+
+    /**
+     * When the current chapter's file holds another program's version, the writer chooses
+     * which to keep (as the window closes, say: the editor's version would be gone with it).
+     */
+    void checkChapterOnDisk();
+
+    /** The folder holding the current chapter's file, to be watched; empty before one opens. */
+    QString watchedFolder() const;
 
     /**
      * Reports a failed sync of the chapter's last save (see reportSyncFailure) unless the
@@ -50,7 +85,17 @@ public:
     bool allSavesDurable();
 
 private:
+    void settleChangedChapter();
+    void keepDiskVersion(const QString &editorCopy);
+    void keepEditorVersion(const QString &diskCopy);
+
     ChapterEditor &m_memo;
     BackgroundSync &m_sync;
+    VersionChooser &m_chooser;
+    KeptVersions &m_kept;
     ChapterState m_state;
+    // What is known of the current chapter's file between its saves.
+    ReplacementMemory m_memory;
+    // The writer is being asked: no save of the chapter until the answer.
+    bool m_asking = false;
 };

@@ -8,12 +8,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@ namespace {
 constexpr int RandomLetters = 8;
 const char NameLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 const char AccessAcl[] = "system.posix_acl_access";
+constexpr decltype(statfs::f_type) FuseMagic = 0x65735546;
 
 [[noreturn]] void fail(FileReplaceError::Stage stage, int errorNumber)
 {
@@ -33,17 +36,21 @@ const char AccessAcl[] = "system.posix_acl_access";
     fail(FileReplaceError::Open, errorNumber);
 }
 
-bool isSpecial(mode_t mode)
-{
-    return !S_ISREG(mode) && !S_ISDIR(mode);
-}
-
 // The answers of a file system that keeps no Unix owners, modes or attributes (FAT, exFAT,
 // NTFS through FUSE, some network shares).
 bool notSupported(int errorNumber)
 {
     return errorNumber == ENOSYS || errorNumber == EOPNOTSUPP || errorNumber == ENOTSUP ||
            errorNumber == EPERM;
+}
+
+// The file fd refers to, opened anew with flags; none with errno set. (A regular file or folder:
+// fd has been examined, so opening it cannot block or act on a device.)
+FileDescriptor reopen(int fd, int flags)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+    return FileDescriptor(::open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
 }
 
 // The file to replace, opened and locked, or absent; and where its name lies.
@@ -56,17 +63,19 @@ struct Target
 };
 
 // Where a symbolic link leads, followed through further links to an entry that is not one
-// (or does not exist). ELOOP when the chain does not end.
+// (or does not exist). ELOOP when the chain does not end. This is the one way links are
+// resolved: only the entry's own chain is followed, the folders on the way are left as named.
 QByteArray followLinks(QByteArray path)
 {
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat entry = {};
-        if (::lstat(path.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode))
-            return path;
         char buffer[PATH_MAX];
         const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer);
-        if (length < 0)
+        if (length < 0) {
+            // Not a link (EINVAL), or nothing there yet: this is the entry.
+            if (errno == EINVAL || errno == ENOENT)
+                return path;
             failOpen(errno);
+        }
         const QByteArray link(buffer, length);
         const qsizetype slash = path.lastIndexOf('/');
         path = link.startsWith('/') || slash < 0 ? link : path.left(slash + 1) + link;
@@ -74,20 +83,13 @@ QByteArray followLinks(QByteArray path)
     failOpen(ELOOP);
 }
 
-Target openAndLock(const QByteArray &path)
+Target openAndLock(const QByteArray &path, const ReplacementMemory &memory)
 {
     // A few rounds at most: a round is only repeated when another program renamed a new
     // version over the file between our open and our lock.
     for (int round = 0; round < 8; ++round) {
         Target target;
-        struct stat entry = {};
-        const bool listed = ::lstat(path.constData(), &entry) == 0;
-        const bool isLink = listed && S_ISLNK(entry.st_mode);
-        if (listed && (isLink ? ::stat(path.constData(), &entry) == 0 : true) &&
-            isSpecial(entry.st_mode))
-            failOpen(EINVAL); // a pipe would block the open and a device may act on it
-        // Read-only: the lock and the checks need no more.
-        target.fd.reset(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        target.fd = openFileOrFolder(path, target.info);
         if (target.fd.get() < 0) {
             if (errno != ENOENT)
                 failOpen(errno);
@@ -95,21 +97,20 @@ Target openAndLock(const QByteArray &path)
             target.place = followLinks(path);
             return target;
         }
-        if (::fstat(target.fd.get(), &target.info) != 0)
-            failOpen(errno);
         if (S_ISDIR(target.info.st_mode))
             failOpen(EISDIR); // a folder named like the file is not the file
-        if (!S_ISREG(target.info.st_mode))
-            failOpen(EINVAL);
         if (::flock(target.fd.get(), LOCK_EX | LOCK_NB) != 0)
             failOpen(errno);
+        target.exists = true;
+        // The version this program wrote or read last, untouched: its entry is where it was.
+        if (!memory.place.isEmpty() && memory.version.isStampOf(target.info)) {
+            target.place = memory.place;
+            return target;
+        }
         struct stat now = {};
         if (::stat(path.constData(), &now) == 0 && now.st_dev == target.info.st_dev &&
             now.st_ino == target.info.st_ino) {
-            target.exists = true;
-            char resolved[PATH_MAX];
-            target.place =
-                isLink && ::realpath(path.constData(), resolved) ? QByteArray(resolved) : path;
+            target.place = followLinks(path);
             return target;
         }
     }
@@ -140,14 +141,14 @@ bool isReplacementName(QByteArrayView name, const QByteArray &prefix)
 // Removes what replacements of the same file that were killed midway left behind: regular
 // files of our own under the exact names we make, nothing else. The lock on the target means no
 // live save of it by this program is using them. A folder that cannot be read is looked at again
-// by the next save.
-void removeLeftovers(int folderFd, const QByteArray &prefix)
+// by the next save: false then.
+bool removeLeftovers(int folderFd, const QByteArray &prefix)
 {
     alignas(dirent64) char buffer[8192];
     for (;;) {
         const ssize_t got = ::getdents64(folderFd, buffer, sizeof buffer);
         if (got <= 0)
-            return;
+            return got == 0;
         for (ssize_t at = 0; at < got;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
             at += entry->d_reclen;
@@ -217,10 +218,10 @@ bool hasName(const QByteArray &names, const char *name)
     return false;
 }
 
-// Gives the fresh file the target's extended attributes and ACL; 0, or the errno of what
-// could not be given. An ACL that the folder's default ACL gave the fresh file and the target
-// lacks is taken away again: it may let others write.
-int copyAttributes(int from, int to)
+// Reads the target's extended attributes and ACL into plan, and whether an ACL that the
+// folder's default ACL gave the fresh file, and the target lacks, must go again (it may let
+// others write); 0, or the errno of what could not be read.
+int readAttributes(int from, int fresh, ReplacementMemory::IdentityPlan &plan)
 {
     const QByteArray names = attributeNames(from);
     for (qsizetype at = 0; at < names.size();) {
@@ -233,37 +234,51 @@ int copyAttributes(int from, int to)
         const ssize_t got = ::fgetxattr(from, name, value.data(), size_t(size));
         if (got < 0)
             return errno;
-        if (::fsetxattr(to, name, value.constData(), size_t(got), 0) != 0)
-            return errno;
+        plan.attributes.emplace_back(QByteArray(name), value.left(got));
     }
-    if (!hasName(names, AccessAcl) && hasName(attributeNames(to), AccessAcl) &&
-        ::fremovexattr(to, AccessAcl) != 0)
-        return errno;
+    plan.removeAccessAcl = !hasName(names, AccessAcl) && hasName(attributeNames(fresh), AccessAcl);
     return 0;
 }
 
-// Makes the fresh file the target to its writer: owner and group, mode, ACL and attributes,
-// each only where it changes something. False when it cannot be made so; then the target
-// must be written in place.
-bool takeIdentity(int fresh, const Target &target)
+// Works out what makes the fresh file the target to its writer: owner and group, mode, ACL
+// and attributes, each only where it changes something. False when it cannot be made so.
+bool planIdentity(int fresh, const Target &target, ReplacementMemory::IdentityPlan &plan)
 {
     const struct stat &wanted = target.info;
     struct stat has = {};
     if (::fstat(fresh, &has) != 0)
         return false;
-    if ((has.st_uid != wanted.st_uid || has.st_gid != wanted.st_gid) &&
-        ::fchown(fresh, wanted.st_uid, wanted.st_gid) != 0)
+    plan = ReplacementMemory::IdentityPlan();
+    plan.owner = wanted.st_uid;
+    plan.group = wanted.st_gid;
+    plan.mode = wanted.st_mode & 07777;
+    plan.created = has.st_mode & 07777;
+    plan.changeOwner = has.st_uid != wanted.st_uid || has.st_gid != wanted.st_gid;
+    plan.changeMode = plan.created != plan.mode;
+    if (readAttributes(target.fd.get(), fresh, plan) != 0)
         return false;
-    const mode_t mode = wanted.st_mode & 07777;
+    plan.known = true;
+    return true;
+}
+
+// Gives the fresh file what plan says; false when it cannot be given.
+bool applyIdentity(int fresh, const ReplacementMemory::IdentityPlan &plan)
+{
+    if (plan.changeOwner && ::fchown(fresh, plan.owner, plan.group) != 0)
+        return false;
     // Owner first: a change of owner takes the set-id bits away again.
-    if ((has.st_mode & 07777) != mode && ::fchmod(fresh, mode) != 0) {
+    if (plan.changeMode && ::fchmod(fresh, plan.mode) != 0) {
         // A file system that keeps no modes may answer so; it must not leave others more.
-        if (!notSupported(errno) || (has.st_mode & ~mode & 07777) != 0)
+        if (!notSupported(errno) || (plan.created & ~plan.mode & 07777) != 0)
             return false;
     }
     // The ACL comes last: setting it sets the group bits of the mode from its mask, as the
     // target's are.
-    return copyAttributes(target.fd.get(), fresh) == 0;
+    for (const auto &[name, value] : plan.attributes) {
+        if (::fsetxattr(fresh, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+            return false;
+    }
+    return !plan.removeAccessAcl || ::fremovexattr(fresh, AccessAcl) == 0;
 }
 
 // A new file is created with the umask's bits; the owner must be able to write it again.
@@ -283,17 +298,24 @@ bool mayGiveOwner(const struct stat &info)
     return ::geteuid() == 0 || (info.st_uid == ::geteuid() && info.st_gid == ::getegid());
 }
 
+bool planFits(const ReplacementMemory::IdentityPlan &plan, const struct stat &info)
+{
+    return plan.known && plan.owner == info.st_uid && plan.group == info.st_gid &&
+           plan.mode == (info.st_mode & 07777);
+}
+
 // Replaces the target through a fresh file renamed over it. False, with nothing changed, where
 // the target has to be written in place instead.
 bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
-                     const std::string &key)
+                     const std::string &key, ReplacementMemory &memory)
 {
     const auto [folderPath, name] = splitPath(target.place);
     FileDescriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         failOpen(errno);
     const QByteArray prefix = replacementPrefix(name);
-    removeLeftovers(folder.get(), prefix);
+    if (!memory.leftoversRemoved)
+        memory.leftoversRemoved = removeLeftovers(folder.get(), prefix);
 
     QByteArray temporary;
     const mode_t mode = target.exists ? target.info.st_mode & 0777 : 0666;
@@ -310,29 +332,51 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
         fail(stage, error);
     };
 
-    if (target.exists && !takeIdentity(fresh.get(), target)) {
-        discard();
-        return false;
-    }
-    if (!target.exists) {
-        if (const int error = makeOwnerWritable(fresh.get()))
-            discardAndFail(FileReplaceError::Open, error);
+    if (target.exists) {
+        // A file of the same owner, mode and attributes as last time needs what it needed then
+        // (a fresh file in the same folder comes out as the last one did), so the storage is
+        // not asked again.
+        if (!planFits(memory.identity, target.info) &&
+            !planIdentity(fresh.get(), target, memory.identity)) {
+            discard();
+            memory.identity = ReplacementMemory::IdentityPlan();
+            return false;
+        }
+        if (!applyIdentity(fresh.get(), memory.identity)) {
+            discard();
+            memory.identity = ReplacementMemory::IdentityPlan();
+            return false;
+        }
+    } else if (const int error = makeOwnerWritable(fresh.get())) {
+        discardAndFail(FileReplaceError::Open, error);
     }
     if (const int error = writeAllAt(fresh.get(), bytes.data(), bytes.size(), 0))
         discardAndFail(FileReplaceError::Write, error);
-    // The sync needs a descriptor of its own: this one is closed now, as some file systems
-    // report a failed write only on close, and that must be heard before the rename. Read-only,
-    // so that its close later is not taken for another write of the chapter by those who
-    // watch the folder.
-    FileDescriptor forSync(
-        ::openat(folder.get(), temporary.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (forSync.get() < 0)
+    // The version as written, to know it again without reading it.
+    struct stat written = {};
+    if (::fstat(fresh.get(), &written) != 0)
         discardAndFail(FileReplaceError::Open, errno);
+    // Closed before the rename: some file systems report a failed write only then. The sync
+    // opens the file anew once it is the chapter.
     if (::close(fresh.release()) != 0)
         discardAndFail(FileReplaceError::Write, errno);
+    // A FUSE file system (sshfs, a USB stick's driver) cannot let a file that is still open
+    // be replaced: it first renames it aside under a hidden name, two more round trips to a
+    // network share on every key, and removes it only at its last close. There the replaced
+    // version is let go just before the rename; elsewhere it stays locked to the end and its
+    // last close, which frees its blocks, is left to the finishing thread.
+    if (target.exists && memory.keepsReplacedAside < 0) {
+        struct statfs system = {};
+        memory.keepsReplacedAside =
+            ::fstatfs(target.fd.get(), &system) == 0 && system.f_type == FuseMagic ? 1 : 0;
+    }
+    if (target.exists && memory.keepsReplacedAside == 1)
+        target.fd.reset();
     if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
         discardAndFail(FileReplaceError::Open, errno);
-    sync.savedFile(key, std::move(forSync), std::move(folder), std::move(target.fd));
+    memory.version = DiskVersion::of(written, bytes);
+    memory.place = target.place;
+    sync.savedFile(key, FileDescriptor(), std::move(folder), std::move(target.fd));
     return true;
 }
 
@@ -359,16 +403,16 @@ QByteArray readAll(int fd, off_t size)
 // Writes the file itself. The tail beyond the old end goes first: it is the only part that
 // needs new space or can meet the file-size limit, so most failures happen before a byte of
 // the old text changed.
-void writeInPlace(const QByteArray &path, Target &target, QByteArrayView bytes,
-                  BackgroundSync &sync, const std::string &key)
+void writeInPlace(Target &target, QByteArrayView bytes, BackgroundSync &sync,
+                  const std::string &key, ReplacementMemory &memory)
 {
-    FileDescriptor file(::open(path.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    // The very file that is locked, whatever its name leads to by now.
+    FileDescriptor file = reopen(target.fd.get(), O_RDWR);
     if (file.get() < 0)
         failOpen(errno);
     struct stat info = {};
-    if (::fstat(file.get(), &info) != 0 || info.st_dev != target.info.st_dev ||
-        info.st_ino != target.info.st_ino)
-        failOpen(EAGAIN); // replaced by another program since it was locked
+    if (::fstat(file.get(), &info) != 0)
+        failOpen(errno);
     const QByteArray previous = readAll(file.get(), info.st_size);
     const qsizetype oldSize = previous.size();
     const qsizetype newSize = bytes.size();
@@ -381,6 +425,10 @@ void writeInPlace(const QByteArray &path, Target &target, QByteArrayView bytes,
         restoreAndFail(file.get(), previous, error);
     if (newSize < oldSize && ::ftruncate(file.get(), off_t(newSize)) != 0)
         restoreAndFail(file.get(), previous, errno);
+    struct stat written = {};
+    if (::fstat(file.get(), &written) != 0)
+        written = info; // only the stamp is missing: the next save reads the file instead
+    memory.version = DiskVersion::of(written, bytes);
     // The text is in the file: a failure the close reports comes back from the sync.
     ::flock(target.fd.get(), LOCK_UN);
     sync.savedFile(key, std::move(file), FileDescriptor(), std::move(target.fd));
@@ -393,9 +441,18 @@ QByteArray replacementPrefix(const QByteArray &base)
     return '.' + base + ".saving-";
 }
 
-void replaceFileContents(const QByteArray &path, QByteArrayView bytes, BackgroundSync &sync)
+ReplaceOutcome replaceFileContents(const QByteArray &path, QByteArrayView bytes,
+                                   BackgroundSync &sync, ReplacementMemory &memory)
 {
-    Target target = openAndLock(path);
+    Target target = openAndLock(path, memory);
+    if (target.exists && !memory.version.isStampOf(target.info)) {
+        // Touched, moved or written since: only other bytes make it another version.
+        if (memory.version.isKnown() &&
+            (target.info.st_size != memory.version.length() ||
+             !memory.version.holds(readAll(target.fd.get(), target.info.st_size))))
+            return ReplaceOutcome::ChangedOnDisk;
+        memory.forgetDetails();
+    }
     // Root may open any file for writing; a file with every write bit off stays untouched anyway.
     if (target.exists && (target.info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         failOpen(EACCES);
@@ -403,7 +460,28 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
     // Another hard link must keep showing the text, and a file of someone else's must stay
     // theirs: both are only possible by writing the file itself.
     const bool inPlace = target.exists && (target.info.st_nlink > 1 || !mayGiveOwner(target.info));
-    if (!inPlace && replaceByRename(target, bytes, sync, key))
-        return;
-    writeInPlace(path, target, bytes, sync, key);
+    if (inPlace || !replaceByRename(target, bytes, sync, key, memory))
+        writeInPlace(target, bytes, sync, key, memory);
+    return ReplaceOutcome::Replaced;
+}
+
+void replaceFileContents(const QByteArray &path, QByteArrayView bytes, BackgroundSync &sync)
+{
+    ReplacementMemory memory;
+    replaceFileContents(path, bytes, sync, memory);
+}
+
+FileDescriptor openFileOrFolder(const QByteArray &path, struct stat &info)
+{
+    // Only the name is looked up: nothing of the file itself is opened yet.
+    const FileDescriptor entry(::open(path.constData(), O_PATH | O_CLOEXEC));
+    if (entry.get() < 0)
+        return FileDescriptor();
+    if (::fstat(entry.get(), &info) != 0)
+        return FileDescriptor();
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        errno = EINVAL;
+        return FileDescriptor();
+    }
+    return reopen(entry.get(), O_RDONLY);
 }

@@ -1,7 +1,15 @@
 #pragma once
 
+#include "chapters/diskversion.h"
+#include "chapters/filedescriptor.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+
+#include <sys/types.h>
+
+#include <utility>
+#include <vector>
 
 class BackgroundSync;
 
@@ -18,9 +26,57 @@ struct FileReplaceError
 };
 
 /**
+ * What replacing one file learnt about it that holds until another program acts on the file
+ * or its folder: the version last loaded or written, where its entry lies, and what made a
+ * new file the same file to its writer. Kept from one replacement of the file to the next, it
+ * spares the storage the questions whose answers cannot have changed (on a network share each
+ * is a round trip on the typing path).
+ */
+struct ReplacementMemory
+{
+    /** The file's version as last loaded or written; unknown: whatever is there is replaced. */
+    DiskVersion version;
+
+    /** Forgets what was learnt of the file's entry and attributes; keeps the version. */
+    void forgetDetails()
+    {
+        place.clear();
+        keepsReplacedAside = -1;
+        identity = IdentityPlan();
+    }
+
+    // What a new file needed to become the file, for a file of this owner, group and mode.
+    struct IdentityPlan
+    {
+        bool known = false;
+        uid_t owner = 0;
+        gid_t group = 0;
+        mode_t mode = 0;
+        mode_t created = 0; // the mode a fresh file came out with
+        bool changeOwner = false;
+        bool changeMode = false;
+        std::vector<std::pair<QByteArray, QByteArray>> attributes; // name, value
+        bool removeAccessAcl = false;
+    };
+
+    QByteArray place; // the entry last replaced (a link's file, not the link)
+    bool leftoversRemoved = false;
+    // Whether the file system sets a file renamed over while open aside (FUSE); -1 not known.
+    int keepsReplacedAside = -1;
+    IdentityPlan identity;
+};
+
+/** Whether the file was replaced. */
+enum class ReplaceOutcome {
+    Replaced,
+    ChangedOnDisk, // it holds bytes other than memory's version: nothing was written
+};
+
+/**
  * Replaces the whole content of the file at path with bytes.
  *
- * The file is locked exclusively (flock, without waiting) for the whole operation. The new
+ * The file is locked exclusively (flock, without waiting) for the whole operation. When memory
+ * knows a version of the file and the file now holds other bytes, nothing is written. The new
  * bytes go into a fresh file beside it (`.<name>.saving-` and eight letters or digits, created
  * exclusively), which takes the file's owner, mode, ACL and extended attributes and is renamed
  * over it; the file a symbolic link points to is the one replaced (or created). Where the
@@ -28,12 +84,25 @@ struct FileReplaceError
  * new file cannot take, a folder that lets us write but not create) the file is written in
  * place instead, and put back as it was when that fails. A file without any write permission
  * bit, a pipe, a device and a socket are never written. What an earlier, killed replacement of
- * the same file left behind is removed. A new file is always readable and writable by its owner.
+ * the same file left behind is removed by the first replacement memory sees. A new file is
+ * always readable and writable by its owner.
  *
- * The written file, its folder and the replaced version are handed to sync, keyed by path.
- * Throws FileReplaceError.
+ * The written file, its folder and the replaced version are handed to sync, keyed by path;
+ * memory then describes the written version. Throws FileReplaceError.
  */
+ReplaceOutcome replaceFileContents(const QByteArray &path, QByteArrayView bytes,
+                                   BackgroundSync &sync, ReplacementMemory &memory);
+
+/** The same for a file nothing is known of: it is replaced whatever it holds. */
 void replaceFileContents(const QByteArray &path, QByteArrayView bytes, BackgroundSync &sync);
 
 /** The prefix of the temporary names used while replacing the file named base. */
 QByteArray replacementPrefix(const QByteArray &base);
+
+/**
+ * Opens path (following links) read-only and without waiting, and fills info, provided it is a
+ * regular file or a folder: a pipe, device or socket is refused (errno EINVAL) without ever
+ * being opened, as a pipe would block and a device may act on being opened. Returns the
+ * descriptor, or none with errno set.
+ */
+FileDescriptor openFileOrFolder(const QByteArray &path, struct stat &info);

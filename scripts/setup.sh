@@ -35,6 +35,7 @@ test=(
   clang-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
   lintian appstream desktop-file-utils librsvg2-bin libxml2-utils
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  orca
 )
 
 level=1

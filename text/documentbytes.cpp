@@ -117,6 +117,33 @@ void DocumentBytes::replaceDocument(const QByteArray &bytes, const std::function
         Q_EMIT bytesChanged();
 }
 
+QString DocumentBytes::followedText(int position, int count) const
+{
+    if (position < 0 || count <= 0)
+        return QString();
+    const QTextBlock block = m_document->findBlock(position);
+    if (!block.isValid())
+        return QString();
+    int paragraph = block.blockNumber();
+    qsizetype offset = position - block.position();
+    QString text;
+    text.reserve(count);
+    while (text.size() < count && paragraph < m_blockLengths.count()) {
+        const QString decoded = CodePage::decode(QByteArrayView(m_bytes).sliced(
+            blockOffset(paragraph), m_blockLengths.length(paragraph)));
+        // A paragraph that decodes to another length than the one followed is not the text the
+        // document held: better no text than a wrong one.
+        if (decoded.size() != m_blockCharacters.at(size_t(paragraph)) || offset > decoded.size())
+            return QString();
+        text += QStringView(decoded).sliced(offset).left(count - text.size());
+        if (text.size() < count)
+            text += QLatin1Char('\n');
+        offset = 0;
+        ++paragraph;
+    }
+    return text;
+}
+
 void DocumentBytes::noteChange(int position, int charsRemoved, int charsAdded)
 {
     Q_UNUSED(charsRemoved);

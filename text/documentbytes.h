@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <vector>
@@ -45,6 +46,16 @@ public:
      * when the bytes differ from before.
      */
     void replaceDocument(const QByteArray &bytes, const std::function<void()> &setText);
+
+    /**
+     * @p count characters of the text the copy holds, from character @p position on, each
+     * paragraph end read as '\n'. While the document announces an edit (contentsChange) the
+     * copy still holds the text before it, so these are the characters the edit removed: the
+     * text before @p position is the same before and after an edit, which finds where they
+     * start. Costs the paragraphs the range touches, never the whole text. Null when the copy
+     * holds no such range (an edit it missed). Throws nothing.
+     */
+    QString followedText(int position, int count) const;
 
 Q_SIGNALS:
     void bytesChanged();

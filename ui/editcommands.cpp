@@ -54,7 +54,7 @@ void EditCommands::copy()
     m_memo.setFocus(Qt::OtherFocusReason);
 }
 
-void EditCommands::paste()
+QString EditCommands::paste()
 {
     const QByteArray pasted = m_clipboard.getText();
     const QByteArray text = m_memo.text();
@@ -67,6 +67,9 @@ void EditCommands::paste()
                                                m_memo.paragraphBytes(lastParagraph), inserted))
         throw Failure(TextCapacity::ExceededMessage);
 
+    // The focus moves first: a screen reader that hears of the caret in an editor before the
+    // editor has the focus takes the editor in silently, without saying where the focus went.
+    m_memo.setFocus(Qt::OtherFocusReason);
     QTextCursor cursor = m_memo.textCursor();
     cursor.clearSelection();
     cursor.movePosition(QTextCursor::End);
@@ -81,5 +84,5 @@ void EditCommands::paste()
     }
     m_memo.setTextCursor(cursor);
     m_memo.ensureCursorVisible();
-    m_memo.setFocus(Qt::OtherFocusReason);
+    return CodePage::decode(pasted);
 }

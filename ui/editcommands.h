@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QString>
+
 class ClipboardPort;
 class TbsSkinMemo;
 
 /**
  * The command panel's Select All, Copy and Paste. Unlike the editor's own operations, Select
  * All also copies, Copy copies even an empty selection, and Paste always appends the
- * clipboard's text as a new last line. Each command ends by giving the editor the focus back
- * from the button that took it.
+ * clipboard's text as a new last line. Each command gives the editor the focus back from the
+ * button that took it.
  */
 class EditCommands
 {
@@ -33,10 +35,11 @@ public:
      * The selection is dropped and the caret ends at the end. The editor raises its change
      * event once, from inside the insertion; a failure of the handler behind it is that
      * handler's to show and the command goes on. The editor's undo cannot take the insertion
-     * back: the undo history is emptied. Then focuses the editor. Throws Failure "Cannot open
-     * clipboard" before changing anything.
+     * back: the undo history is emptied. The editor takes the focus before the insertion, so
+     * a screen reader hears the focus move before the inserted text. Throws Failure "Cannot
+     * open clipboard" before changing anything. Returns the clipboard's text it appended.
      */
-    void paste();
+    QString paste();
 
 private:
     TbsSkinMemo &m_memo;

@@ -8,12 +8,14 @@
 #include "ui/skinaccessibility.h"
 #include "ui/skinpopupmenu.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -37,6 +39,18 @@ public:
         return result;
     }
 };
+
+void focusFirstItem(QMenu &menu)
+{
+    if (!menu.isVisible() || menu.activeAction())
+        return;
+    const QList<QAction *> actions = menu.actions();
+    const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction *action) {
+        return !action->isSeparator() && action->isEnabled() && action->isVisible();
+    });
+    if (first != actions.end())
+        menu.setActiveAction(*first);
+}
 
 } // namespace
 
@@ -93,6 +107,13 @@ FrameSystemMenu::Outcome FrameSystemMenu::show(const QList<SystemMenuItem> &item
             menu.close();
         });
     m_openMenu = &menu;
+    if (QAccessible::isActive()) {
+        // A screen reader presents a menu through the item that has the focus: one opened with
+        // no item chosen says nothing until the writer presses Down. Once it is shown, its
+        // first command takes the focus, as in a menu opened from the keyboard.
+        QMetaObject::invokeMethod(
+            &menu, [&menu] { focusFirstItem(menu); }, Qt::QueuedConnection);
+    }
     QAction *chosen = m_exec(menu, globalPos);
     m_openMenu = nullptr;
     disconnect(triggered);

@@ -41,6 +41,9 @@ private:
  * as the editor's context menu is (a SkinPopupMenu, through the frame's style from the skin's
  * "menu" object). Without a skin menu it keeps the frame's plain look: items 20 pixels high.
  *
+ * While a screen reader is active, the first command has the focus once the menu is shown, as
+ * in a menu opened from the keyboard, so the reader presents the menu at once.
+ *
  * While a menu dropped from the system-menu button is open it takes every click; the menu
  * notices a second click on that button soon after the first, the double-click that closes
  * the window, as it would be without the menu in the way.

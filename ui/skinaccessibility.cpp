@@ -3,9 +3,11 @@
 #include "frame/captionbuttons.h"
 #include "frame/framepolicy.h"
 #include "frame/systemmenuitem.h"
+#include "ui/announcer.h"
 #include "ui/framesystemmenu.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinlinklabel.h"
+#include "ui/tbsskinmemo.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -346,6 +350,8 @@ QAccessibleInterface *skinAccessibleFactory(const QString &className, QObject *o
         return new SystemMenuItemAccessible(static_cast<SystemMenuAction *>(object));
     if (className == QLatin1String("TbsSkinLinkLabel"))
         return new LinkAccessible(static_cast<TbsSkinLinkLabel *>(object));
+    if (className == QLatin1String("Announcer"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     if (className == QLatin1String("TbsSkinPanel"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     if (className == QLatin1String("TForm1"))
@@ -354,11 +360,80 @@ QAccessibleInterface *skinAccessibleFactory(const QString &className, QObject *o
     return nullptr;
 }
 
+// The handler that was installed before ours; none means Qt's own delivery to the bridge.
+QAccessible::UpdateHandler nextUpdateHandler = nullptr;
+bool updateHandlerInstalled = false;
+
+void sendOn(QAccessibleEvent *event)
+{
+    if (nextUpdateHandler) {
+        nextUpdateHandler(event);
+        return;
+    }
+    // Qt delivers an event itself while no handler is installed.
+    const QAccessible::UpdateHandler ours = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(ours);
+}
+
+// Paragraph ends as the editor's text reads them to a reader ('\n'), where Qt's events on
+// inserted text carry the document's paragraph separator.
+QString asRead(QString text)
+{
+    return text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+// Qt's editor reports removed text as as many spaces, having no copy of it: a reader would
+// say "space" for each deleted character. The editor's copy of its bytes still holds the text
+// while the edit is being announced, so the event goes on with the characters themselves.
+void mendEditorEvent(QAccessibleEvent *event)
+{
+    const auto *memo = qobject_cast<const TbsSkinMemo *>(event->object());
+    if (!memo) {
+        sendOn(event);
+        return;
+    }
+    const auto removedText = [memo](int position, const QString &spaces) {
+        const QString removed = memo->removedText(position, int(spaces.size()));
+        return removed.size() == spaces.size() ? removed : spaces;
+    };
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto *insertion = static_cast<QAccessibleTextInsertEvent *>(event);
+        QAccessibleTextInsertEvent mended(event->object(), insertion->changePosition(),
+                                          asRead(insertion->textInserted()));
+        sendOn(&mended);
+        return;
+    }
+    case QAccessible::TextRemoved: {
+        const auto *removal = static_cast<QAccessibleTextRemoveEvent *>(event);
+        QAccessibleTextRemoveEvent mended(
+            event->object(), removal->changePosition(),
+            removedText(removal->changePosition(), removal->textRemoved()));
+        sendOn(&mended);
+        return;
+    }
+    case QAccessible::TextUpdated: {
+        const auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
+        QAccessibleTextUpdateEvent mended(
+            event->object(), update->changePosition(),
+            removedText(update->changePosition(), update->textRemoved()),
+            asRead(update->textInserted()));
+        sendOn(&mended);
+        return;
+    }
+    default:
+        sendOn(event);
+    }
+}
+
 } // namespace
 
 void installSkinAccessibility()
 {
     QAccessible::installFactory(skinAccessibleFactory);
+    if (!std::exchange(updateHandlerInstalled, true))
+        nextUpdateHandler = QAccessible::installUpdateHandler(mendEditorEvent);
 }
 
 QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button)

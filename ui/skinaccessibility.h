@@ -19,7 +19,11 @@ class TbsBusinessSkinForm;
  * - the window (TForm1) is a window, the panels (TbsSkinPanel) are groupings named by their
  *   accessible names;
  * - the link label (TbsSkinLinkLabel) is a link, named by its text, described by its address,
- *   whose press action opens it.
+ *   whose press action opens it;
+ * - the announcer (Announcer) is a notification, named by its heading and described by its
+ *   details;
+ * - the editors (TbsSkinMemo) report the text an edit removed itself, where Qt reports only
+ *   spaces of its length.
  *
  * The standard controls (buttons, editors, scroll bars, labels) keep Qt's own interfaces.
  * Installing again changes nothing. Throws nothing.

@@ -86,6 +86,12 @@ qsizetype TbsSkinMemo::paragraphBytes(int blockNumber) const
     return m_bytes->paragraphBytes(blockNumber);
 }
 
+QString TbsSkinMemo::removedText(int position, int count) const
+{
+    // The copy of the bytes follows an edit only once the document has finished announcing it.
+    return m_bytes->followedText(position, count);
+}
+
 void TbsSkinMemo::keyPressEvent(QKeyEvent *event)
 {
     // Asking a holder that does not answer would freeze the window for seconds.
@@ -179,7 +185,9 @@ void TbsSkinMemo::replaceText(const QByteArray &bytes)
 
 void TbsSkinMemo::clear()
 {
-    QPlainTextEdit::clear();
+    // As a replacement by nothing: the document empties itself in two announced steps, and
+    // the copy of the bytes must keep the old text through both, for the text they removed.
+    replaceText(QByteArray());
 }
 
 void TbsSkinMemo::applySkin()

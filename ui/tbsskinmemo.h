@@ -49,6 +49,13 @@ public:
     /** Encoded length of a paragraph, without its line break. */
     qsizetype paragraphBytes(int blockNumber) const;
 
+    /**
+     * While the document announces an edit (contentsChange), the @p count characters the edit
+     * removed from @p position on, paragraph ends as '\n'; null where they cannot be told.
+     * Costs the paragraphs they lay in, never the whole text. Throws nothing.
+     */
+    QString removedText(int position, int count) const;
+
     QScrollBar *VScrollBar() const { return m_vScrollBar.data(); }
     /**
      * Links the scroll bar that scrolls this editor. While all display lines fit, the bar is

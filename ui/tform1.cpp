@@ -1,11 +1,13 @@
 #include "ui/tform1.h"
 
 #include "frame/mainwindowlayout.h"
+#include "platform/folderwatcher.h"
 #include "platform/x11windowmanager.h"
 #include "skin/plainpalette.h"
 #include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
+#include "ui/announcer.h"
 #include "ui/clipboardport.h"
 #include "ui/createchild.h"
 #include "ui/noticetexts.h"
@@ -22,6 +24,7 @@
 
 #include <QResizeEvent>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -42,6 +45,16 @@ TbsSkinXFormButton *makeXFormButton(const QString &caption, QWidget *parent, int
     return button;
 }
 
+// The chapters as their buttons name them.
+QString chapterName(int chapter)
+{
+    static const std::array<const char16_t *, 4> names = {u"第一章", u"第二章", u"第三章",
+                                                          u"第四章"};
+    return chapter >= 1 && chapter <= int(names.size())
+               ? QString::fromUtf16(names.at(std::size_t(chapter - 1)))
+               : QString();
+}
+
 } // namespace
 
 TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &urlOpener,
@@ -49,9 +62,14 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
                BackgroundSync::SyncFunction syncToDisk, QWidget *parent)
     // The editor exists before the chapter logic and the edit commands that work on it.
     : QWidget(parent), Memo1(createChild<TbsSkinMemo>(this)), m_guard(failures),
-      m_saveSync(std::move(syncToDisk)), m_chapters(*Memo1, m_saveSync),
-      m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
+      m_saveSync(std::move(syncToDisk)), m_keptVersions(KeptVersions::defaultFolder()),
+      m_versionChooser(names.title, this),
+      m_chapters(*Memo1, m_saveSync, m_versionChooser, m_keptVersions),
+      m_chapterFolderWatcher(new FolderWatcher(this)), m_editCommands(*Memo1, clipboard),
+      m_onCreate(std::move(onCreate))
 {
+    connect(m_chapterFolderWatcher, &FolderWatcher::entryChanged, this,
+            &TForm1::chapterFolderChanged);
     // The news comes from the syncing thread: it is shown on this one, as a handler of its own.
     m_saveSync.setFailureListener([this](const std::string &) {
         QMetaObject::invokeMethod(
@@ -167,6 +185,19 @@ void TForm1::nameForScreenReaders()
     bsSkinScrollBar1->setAccessibleName(QStringLiteral("正文"));
     bsSkinPanel2->setAccessibleName(QStringLiteral("关于"));
     Memo2->setAccessibleName(QStringLiteral("说明"));
+    m_announcer = createChild<Announcer>(this);
+}
+
+void TForm1::tellChapter(bool announce)
+{
+    const QString chapter = chapterName(m_chapters.state().CurrentChapter);
+    if (chapter.isEmpty())
+        return;
+    // Read out whenever the focus reaches the editor. The chapter buttons keep the focus, so
+    // a switch is announced as well: a reader presents only the focused control's changes.
+    Memo1->setAccessibleDescription(chapter + QStringLiteral("的正文，每次修改都立即自动保存"));
+    if (announce)
+        m_announcer->announce(QStringLiteral("已打开") + chapter);
 }
 
 void TForm1::arrangeTabOrder()
@@ -211,7 +242,22 @@ void TForm1::FormCreate()
     m_guard.run([this] {
         if (m_onCreate)
             m_onCreate(*this);
+        tellChapter(false);
     });
+    watchChapterFolder();
+}
+
+void TForm1::watchChapterFolder()
+{
+    // Taken up again after the folder was gone (unmounted, moved away) once it is back; a
+    // watch that holds costs nothing here.
+    m_chapterFolderWatcher->watch(m_chapters.watchedFolder());
+}
+
+void TForm1::chapterFolderChanged(const QString &name)
+{
+    m_guard.run([this, &name] { m_chapters.chapterFolderChanged(name); });
+    watchChapterFolder();
 }
 
 void TForm1::bringToFront()
@@ -234,6 +280,7 @@ void TForm1::bringToFront()
 void TForm1::Memo1Change()
 {
     m_guard.run([this] { m_chapters.Memo1Change(); });
+    watchChapterFolder();
 }
 
 void TForm1::bsSkinButton1Click()
@@ -258,7 +305,11 @@ void TForm1::bsSkinButton2Click()
 
 void TForm1::switchTo(int chapter)
 {
-    m_guard.run([this, chapter] { m_chapters.SwitchToChapter(chapter); });
+    m_guard.run([this, chapter] {
+        m_chapters.SwitchToChapter(chapter);
+        tellChapter(true);
+    });
+    watchChapterFolder();
     // The chapter left gets no next save to report a failed sync of it.
     showSyncFailures();
 }
@@ -273,6 +324,9 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // The writer is leaving: each saved chapter is on the disk, or they hear that it is not
     // before the program ends.
+    // The editor's version is gone with the window: when another program wrote the chapter,
+    // the writer chooses first.
+    m_guard.run([this] { m_chapters.checkChapterOnDisk(); });
     m_guard.run([this] { m_chapters.finishSaving(SyncBoundAtClose); });
     showSyncFailures();
     QWidget::closeEvent(event);
@@ -290,7 +344,14 @@ void TForm1::bsSkinButton4Click()
 
 void TForm1::bsSkinButton5Click()
 {
-    m_guard.run([this] { m_editCommands.paste(); });
+    m_guard.run([this] {
+        const QString pasted = m_editCommands.paste();
+        // A reader takes text inserted without a key of its own for the program's doing and
+        // says nothing of it: the editor has the focus now, and the writer hears the text.
+        constexpr qsizetype Heard = 500;
+        m_announcer->announce(QStringLiteral("已粘贴"),
+                              pasted.size() > Heard ? pasted.left(Heard) + QChar(0x2026) : pasted);
+    });
 }
 
 void TForm1::bsSkinButton7Click()
@@ -300,5 +361,13 @@ void TForm1::bsSkinButton7Click()
 
 void TForm1::bsSkinButton6Click()
 {
-    m_guard.run([this] { m_aboutPanel->show(); });
+    m_guard.run([this] {
+        m_aboutPanel->show();
+        // The focus stays on the button: the reader hears that the panel is shown and what it
+        // says instead.
+        m_announcer->announce(
+            QStringLiteral("已显示关于面板"),
+            QStringList{bsSkinStdLabel1->text(), bsSkinLinkLabel1->text(), Memo2->toPlainText()}
+                .join(QStringLiteral("，")));
+    });
 }

@@ -2,9 +2,11 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterswitcher.h"
+#include "chapters/keptversions.h"
 #include "failure/handlerguard.h"
 #include "ui/aboutpanel.h"
 #include "ui/editcommands.h"
+#include "ui/messageboxversionchooser.h"
 #include "ui/windownames.h"
 
 #include <QWidget>
@@ -13,8 +15,10 @@
 #include <functional>
 #include <memory>
 
+class Announcer;
 class ClipboardPort;
 class FailureDisplay;
+class FolderWatcher;
 class SkinStyle;
 class TbsBusinessSkinForm;
 class TbsCompressedStoredSkin;
@@ -98,6 +102,8 @@ public Q_SLOTS:
     void bsSkinXFormButton1Click();
     void bsSkinXFormButton2Click();
     void bsSkinButton2Click();
+    /** Another program may have written the current chapter's file. */
+    void chapterFolderChanged(const QString &name);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -113,12 +119,21 @@ private:
     void layoutControls();
     void switchTo(int chapter);
     void showSyncFailures();
+    /** Names the chapter now in the editor to screen readers, and announces it if asked. */
+    void tellChapter(bool announce);
+
+    void watchChapterFolder();
 
     HandlerGuard m_guard;
     BackgroundSync m_saveSync;
+    KeptVersions m_keptVersions;
+    MessageBoxVersionChooser m_versionChooser;
     ChapterSwitcher m_chapters;
+    FolderWatcher *m_chapterFolderWatcher;
     EditCommands m_editCommands;
     std::unique_ptr<AboutPanel> m_aboutPanel;
+    // Tells a screen reader what changed beside the focus.
+    Announcer *m_announcer = nullptr;
     CreateHandler m_onCreate;
     // Draws every skinned control; it outlives them (see the destructor).
     std::unique_ptr<SkinStyle> m_skinStyle;

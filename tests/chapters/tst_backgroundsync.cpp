@@ -134,6 +134,39 @@ private Q_SLOTS:
         QCOMPARE(seen->toldKeys.size(), size_t(1));
     }
 
+    // A file handed over without a descriptor is opened by the thread itself: one it cannot
+    // open is a failed sync; one another program removed since is no longer ours to sync.
+    void fileOpenedForItsSync_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("syncs");
+        QTest::newRow("there") << QStringLiteral("there") << 0 << 1;
+        QTest::newRow("removed since") << QStringLiteral("removed") << 0 << 0;
+        QTest::newRow("cannot be opened") << QStringLiteral("loop") << int(ELOOP) << 0;
+    }
+    void fileOpenedForItsSync()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, error);
+        QFETCH(int, syncs);
+        if (state == QLatin1String("removed"))
+            QCOMPARE(::unlink(Key.c_str()), 0);
+        if (state == QLatin1String("loop")) {
+            QCOMPARE(::unlink(Key.c_str()), 0);
+            QCOMPARE(::symlink("01.chr", Key.c_str()), 0);
+        }
+        const auto synced = std::make_shared<std::atomic<int>>(0);
+        BackgroundSync sync([synced](int) {
+            ++*synced;
+            return 0;
+        });
+        sync.savedFile(Key, FileDescriptor(), FileDescriptor(), FileDescriptor());
+        sync.flush();
+        QCOMPARE(synced->load(), syncs);
+        QCOMPARE(sync.takeFailure(Key), error);
+    }
+
     // A version that failed to reach the disk and was overtaken by one that did is nothing
     // to tell any more: the chapter holds the later one, durably.
     void laterVersionSyncedMakesAFailureMoot()

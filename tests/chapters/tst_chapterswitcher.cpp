@@ -1,12 +1,15 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
+#include "chapters/keptversions.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failingsync.h"
 #include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
+#include "tests/support/fakeversionchooser.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <cerrno>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestChapterSwitcher : public QObject
@@ -24,6 +28,8 @@ private:
     ChapterDirFixture m_dir;
     FakeEditor m_memo;
     BackgroundSync m_sync;
+    FakeVersionChooser m_chooser;
+    std::unique_ptr<KeptVersions> m_kept;
     std::unique_ptr<ChapterSwitcher> m_chapters;
 
     static QByteArray file(int chapter)
@@ -47,7 +53,9 @@ private Q_SLOTS:
     {
         m_dir.enter();
         m_memo = FakeEditor();
-        m_chapters = std::make_unique<ChapterSwitcher>(m_memo, m_sync);
+        m_chooser = FakeVersionChooser();
+        m_kept = std::make_unique<KeptVersions>(QDir::currentPath() + QStringLiteral("/kept"));
+        m_chapters = std::make_unique<ChapterSwitcher>(m_memo, m_sync, m_chooser, *m_kept);
         // The change event of every replacement runs the auto-save rule, as in the window.
         m_memo.onChange = [this] { m_chapters->Memo1Change(); };
     }
@@ -114,10 +122,183 @@ private Q_SLOTS:
         m_chapters->OpenFirstChapter();
         type("mine");
         m_dir.write(chapterFilePath(1), QByteArray("changed\nelsewhere"));
+        // The editor's version would be gone with the reread: the writer is asked first.
+        m_chooser.answer = VersionChooser::Choice::KeepDisk;
         m_chapters->SwitchToChapter(1);
+        QCOMPARE(m_chooser.questions.size(), 1);
         QCOMPARE(m_memo.bytes, QByteArray("changed\r\nelsewhere"));
         QCOMPARE(file(1), QByteArray("changed\nelsewhere"));
+        QCOMPARE(ChapterDirFixture::read(m_chooser.questions.first().editorCopyPath),
+                 QByteArray("mine"));
         expectState(1, true);
+    }
+
+    // What other programs do to the open chapter's file, and whether that makes it another
+    // version, noticed by the next save or by the folder's watch.
+    void anotherProgramsVersionIsNeverSavedOverUnasked_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("noticedByWatch");
+        QTest::addColumn<bool>("asked");
+        for (const bool watch : {false, true}) {
+            const auto row = [&](const char *tag, const char *action, bool asked) {
+                QTest::addRow("%s, %s", tag, watch ? "watched" : "at the save")
+                    << QString::fromLatin1(action) << watch << asked;
+            };
+            row("renamed over", "rename", true);
+            row("written in place, same length", "in place", true);
+            row("written in place, longer", "longer", true);
+            row("the same bytes written again", "same bytes", false);
+            row("touched", "touch", false);
+            row("mode changed", "chmod", false);
+            row("deleted", "delete", false);
+        }
+    }
+    void anotherProgramsVersionIsNeverSavedOverUnasked()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, noticedByWatch);
+        QFETCH(bool, asked);
+        m_chapters->OpenFirstChapter();
+        type("mine");
+        const QByteArray chapter = QFile::encodeName(chapterFilePath(1));
+        QByteArray theirs = "mine";
+        if (action == QLatin1String("rename")) {
+            theirs = "their version";
+            m_dir.write(QStringLiteral("novel/synced.tmp"), theirs);
+            QCOMPARE(::rename("novel/synced.tmp", chapter.constData()), 0);
+        } else if (action == QLatin1String("in place") || action == QLatin1String("longer") ||
+                   action == QLatin1String("same bytes")) {
+            theirs = action == QLatin1String("in place") ? "MINE"
+                     : action == QLatin1String("longer") ? "mine, and more"
+                                                         : "mine";
+            QFile in(chapterFilePath(1));
+            QVERIFY(in.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            QCOMPARE(in.write(theirs), theirs.size());
+            in.close();
+            // Within the same tick of the clock, a rewrite of the same length leaves no trace
+            // in the file's time: a change of inode or time is what makes the bytes be read.
+            const struct timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};
+            if (action == QLatin1String("in place"))
+                QCOMPARE(::utimensat(AT_FDCWD, chapter.constData(), later, 0), 0);
+        } else if (action == QLatin1String("touch")) {
+            const struct timespec times[2] = {{1000, 0}, {1000, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, chapter.constData(), times, 0), 0);
+        } else if (action == QLatin1String("chmod")) {
+            QCOMPARE(::chmod(chapter.constData(), 0600), 0);
+        } else if (action == QLatin1String("delete")) {
+            QCOMPARE(::unlink(chapter.constData()), 0);
+        }
+
+        QByteArray onDiskWhileAsked;
+        m_chooser.whenAsked = [&](const VersionChooser::Question &) { onDiskWhileAsked = file(1); };
+        if (noticedByWatch)
+            m_chapters->chapterFolderChanged(QStringLiteral("01.chr"));
+        else
+            type("!");
+        QCOMPARE(m_chooser.questions.size(), asked ? 1 : 0);
+        if (!noticedByWatch)
+            QCOMPARE(m_memo.bytes, QByteArray("mine!"));
+        if (asked) {
+            // Nothing was saved before the answer; the editor's version was kept, so the
+            // other one is kept whole beside it.
+            QCOMPARE(onDiskWhileAsked, theirs);
+            const VersionChooser::Question &question = m_chooser.questions.first();
+            QCOMPARE(question.chapter, 1);
+            QCOMPARE(question.chapterPath, chapterFileFullPath(1));
+            QCOMPARE(ChapterDirFixture::read(question.diskCopyPath), theirs);
+            QVERIFY(question.diskCopyPath.startsWith(m_kept->folder()));
+            QCOMPARE(file(1), m_memo.bytes);
+        }
+        // Only the chapter's own files are in its folder, and the next change is saved unasked.
+        type("?");
+        QCOMPARE(file(1), m_memo.bytes);
+        // A mode another program gave the file is kept by the saves after it.
+        struct stat info = {};
+        QCOMPARE(::stat(chapter.constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777,
+                 action == QLatin1String("chmod") ? mode_t(0600) : mode_t(0644));
+        QCOMPARE(m_chooser.questions.size(), asked ? 1 : 0);
+        QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("01.chr")});
+    }
+
+    void writerKeepsEitherVersion_data()
+    {
+        QTest::addColumn<bool>("keepDisk");
+        QTest::newRow("the one on disk") << true;
+        QTest::newRow("the one in the editor") << false;
+    }
+    void writerKeepsEitherVersion()
+    {
+        QFETCH(bool, keepDisk);
+        m_chapters->OpenFirstChapter();
+        type("mine\r\n");
+        const QByteArray theirs("theirs\nfrom elsewhere");
+        m_dir.write(QStringLiteral("novel/synced.tmp"), theirs);
+        QCOMPARE(::rename("novel/synced.tmp", "novel/01.chr"), 0);
+        m_chooser.answer =
+            keepDisk ? VersionChooser::Choice::KeepDisk : VersionChooser::Choice::KeepEditor;
+        m_chapters->chapterFolderChanged(QStringLiteral("01.chr"));
+        QCOMPARE(m_chooser.questions.size(), 1);
+        const VersionChooser::Question question = m_chooser.questions.first();
+        // Named by the chapter and the time; only the given-up version is kept.
+        QVERIFY(QFileInfo(question.editorCopyPath).fileName().startsWith(QLatin1String("01-")));
+        QVERIFY(question.editorCopyPath != question.diskCopyPath);
+        if (keepDisk) {
+            QCOMPARE(m_memo.bytes, QByteArray("theirs\r\nfrom elsewhere"));
+            QCOMPARE(file(1), theirs);
+            QCOMPARE(ChapterDirFixture::read(question.editorCopyPath), QByteArray("mine\r\n"));
+            QVERIFY(!QFileInfo::exists(question.diskCopyPath));
+        } else {
+            QCOMPARE(m_memo.bytes, QByteArray("mine\r\n"));
+            QCOMPARE(file(1), QByteArray("mine\r\n"));
+            QCOMPARE(ChapterDirFixture::read(question.diskCopyPath), theirs);
+            QVERIFY(!QFileInfo::exists(question.editorCopyPath));
+        }
+        expectState(1, true);
+        type("+");
+        QCOMPARE(file(1), m_memo.bytes);
+        QCOMPARE(m_chooser.questions.size(), 1);
+    }
+
+    void keptCopyThatCannotBeWrittenChangesNothing()
+    {
+        m_chapters->OpenFirstChapter();
+        type("mine");
+        m_dir.write(QStringLiteral("novel/synced.tmp"), QByteArray("theirs"));
+        QCOMPARE(::rename("novel/synced.tmp", "novel/01.chr"), 0);
+        // The data folder cannot be made: a plain file stands in its way.
+        m_dir.write(QStringLiteral("kept"), QByteArray());
+        m_chooser.answer = VersionChooser::Choice::KeepDisk;
+        QVERIFY(messageOf([&] { type("!"); }).startsWith(QLatin1String("Cannot create file")));
+        QCOMPARE(m_memo.bytes, QByteArray("mine!"));
+        QCOMPARE(file(1), QByteArray("theirs"));
+        // Asked again at the next change, once the copy can be kept.
+        QVERIFY(QFile::remove(QStringLiteral("kept")));
+        type("?");
+        QCOMPARE(m_chooser.questions.size(), 2);
+        QCOMPARE(m_memo.bytes, QByteArray("theirs"));
+        QCOMPARE(ChapterDirFixture::read(m_chooser.questions.last().editorCopyPath),
+                 QByteArray("mine!?"));
+    }
+
+    void switchingAwayAsksForTheChangedChapter()
+    {
+        m_chapters->OpenFirstChapter();
+        type("mine");
+        m_dir.write(QStringLiteral("novel/synced.tmp"), QByteArray("theirs"));
+        QCOMPARE(::rename("novel/synced.tmp", "novel/01.chr"), 0);
+        m_chapters->SwitchToChapter(2);
+        QCOMPARE(m_chooser.questions.size(), 1);
+        QCOMPARE(file(1), QByteArray("mine"));
+        QCOMPARE(ChapterDirFixture::read(m_chooser.questions.first().diskCopyPath),
+                 QByteArray("theirs"));
+        expectState(2, true);
+        // Another chapter's entry, or nothing changed: nobody is asked.
+        m_chapters->chapterFolderChanged(QStringLiteral("01.chr"));
+        m_chapters->chapterFolderChanged(QString());
+        QCOMPARE(m_chooser.questions.size(), 1);
     }
 
     void failedOpenKeepsPreviousChapterDisarmed()
@@ -181,7 +362,7 @@ private Q_SLOTS:
         QFETCH(QString, then);
         QFETCH(bool, toldWithoutASave);
         BackgroundSync sync(syncFailingFor(chapterFilePath(1)));
-        ChapterSwitcher chapters(m_memo, sync);
+        ChapterSwitcher chapters(m_memo, sync, m_chooser, *m_kept);
         m_memo.onChange = [&chapters] { chapters.Memo1Change(); };
         chapters.OpenFirstChapter();
         m_memo.bytes = "abc";

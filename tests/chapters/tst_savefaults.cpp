@@ -99,9 +99,8 @@ private Q_SLOTS:
         row("replace: quota", "replace", "pwrite", 1, EDQUOT, write, OldText, text);
         row("replace: file-size limit", "replace", "pwrite", 1, EFBIG, write, OldText, text);
         row("replace: write error", "replace", "pwrite", 1, EIO, write, OldText, text);
-        row("replace: no descriptor for the sync", "replace", "openat", 2, EMFILE, create, OldText,
-            text);
-        row("replace: close reports a failed write", "replace", "close", 1, EIO, write, OldText,
+        // The first close is of the chapter's name, looked up before the chapter was opened.
+        row("replace: close reports a failed write", "replace", "close", 2, EIO, write, OldText,
             text);
         row("replace: rename fails", "replace", "renameat", 1, EIO, create, OldText, text);
         row("replace: read-only file system at the rename", "replace", "renameat", 1, EROFS, create,
@@ -114,7 +113,6 @@ private Q_SLOTS:
         row("new: disk full", "new", "pwrite", 1, ENOSPC, write, missing, text);
         row("new: close reports a failed write", "new", "close", 1, EIO, write, missing, text);
         row("new: rename fails", "new", "renameat", 1, EIO, create, missing, text);
-        row("new: no descriptor for the sync", "new", "openat", 2, EMFILE, create, missing, text);
 
         // A chapter with a second hard link, written in place.
         row("in place: cannot open for writing", "in place", "open", 2, EACCES, create, OldText,
@@ -192,6 +190,40 @@ private Q_SLOTS:
         QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), text);
         if (way == QLatin1String("in place"))
             QCOMPARE(m_dir.read(QStringLiteral("novel/copy")), text);
+    }
+    // A save after the first one of a chapter asks the storage nothing whose answer cannot
+    // have changed unless another program acted (each question is a round trip to a share).
+    void repeatedSaveAsksOnlyWhatMayHaveChanged_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("most");
+        QTest::newRow("no scan for leftovers") << QStringLiteral("getdents64") << 0;
+        QTest::newRow("attributes not read again") << QStringLiteral("flistxattr") << 0;
+        QTest::newRow("no attribute value read again") << QStringLiteral("fgetxattr") << 0;
+        QTest::newRow("the chapter and the new version examined") << QStringLiteral("fstat") << 2;
+        QTest::newRow("one new file") << QStringLiteral("openat") << 1;
+        QTest::newRow("the chapter, its name and its folder opened") << QStringLiteral("open") << 3;
+    }
+    void repeatedSaveAsksOnlyWhatMayHaveChanged()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, most);
+        m_dir.write(QStringLiteral("novel/01.chr"), OldText);
+        QCOMPARE(::setxattr("novel/01.chr", "user.note", "kept", 4, 0), 0);
+        FakeEditor memo;
+        memo.bytes = "first";
+        ReplacementMemory memory;
+        QVERIFY(SaveChapterFile(1, memo, m_sync, memory));
+        memo.bytes = "second";
+        // Armed far beyond the calls made: it only counts them.
+        SyscallFaults::arm(qPrintable(call), EIO, 1000);
+        QVERIFY(SaveChapterFile(1, memo, m_sync, memory));
+        const int calls = SyscallFaults::seen();
+        SyscallFaults::disarm();
+        QVERIFY2(calls <= most, qPrintable(QStringLiteral("%1 calls").arg(calls)));
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), QByteArray("second"));
+        char value[8] = {};
+        QCOMPARE(::getxattr("novel/01.chr", "user.note", value, sizeof value), ssize_t(4));
     }
 };
 

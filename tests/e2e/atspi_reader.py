@@ -10,6 +10,13 @@ asked for.
   atspi_reader.py text ROLE NAME            the text, as UTF-8, and its character count
   atspi_reader.py insert ROLE NAME TEXT     inserts TEXT at the end of the text
   atspi_reader.py extents ROLE NAME         x y width height on the screen
+  atspi_reader.py description ROLE NAME     the accessible description
+  atspi_reader.py focus ROLE NAME           asks the element to take the focus
+  atspi_reader.py focused                   role and name of the element with the focus
+  atspi_reader.py listen                    the program's events, one a line, until ended:
+                                            type, role, name, detail1 and the event's data,
+                                            tab-separated (tabs, line feeds and backslashes
+                                            in the data escaped); "ready" once listening
 
 ROLE is the AT-SPI role name ("push button", "menu item", ...), NAME the accessible name;
 the first element of the program in tree order with both is meant.
@@ -70,6 +77,40 @@ def action_index(node, name):
     fail(f"'{node.name}' has no action '{name}'")
 
 
+# What a reader hears of: the focus, text changes and the caret, names, descriptions and what
+# appears.
+LISTENED = [
+    "object:state-changed:focused",
+    "object:state-changed:showing",
+    "object:text-changed:insert",
+    "object:text-changed:delete",
+    "object:text-caret-moved",
+    "object:property-change:accessible-name",
+    "object:property-change:accessible-description",
+]
+
+
+def escaped(value):
+    text = "" if value is None else str(value)
+    return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
+
+
+def listen():
+    def heard(event):
+        try:
+            source = event.source
+            if source is None or source.getApplication().name != APPLICATION:
+                return
+            fields = [event.type, source.getRoleName(), source.name, event.detail1, event.any_data]
+        except gi.repository.GLib.Error:
+            return  # gone before it could be asked about
+        print("\t".join(escaped(field) for field in fields), flush=True)
+
+    pyatspi.Registry.registerEventListener(heard, *LISTENED)
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+
+
 def main(argv):
     Atspi.set_timeout(REPLY_MS, -1)
     command, args = argv[1], argv[2:]
@@ -99,6 +140,18 @@ def main(argv):
         if not inserted.isascii():
             fail("insert takes ASCII text only")
         print(node.queryEditableText().insertText(end, inserted, len(inserted)))
+    elif command == "description":
+        print(find(*args).description)
+    elif command == "focus":
+        print(find(*args).queryComponent().grabFocus())
+    elif command == "focused":
+        for _, node in walk(application()):
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                print(f"{node.getRoleName()}\t{node.name}")
+                return
+        fail("nothing has the focus")
+    elif command == "listen":
+        listen()
     elif command == "extents":
         box = find(*args).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print(box.x, box.y, box.width, box.height)

@@ -16,6 +16,8 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
+#include "chapters/keptversions.h"
+#include "chapters/versionchooser.h"
 #include "failure/failure.h"
 #include "text/documentbytes.h"
 #include "text/linebreaks.h"
@@ -40,6 +42,18 @@ namespace {
 QTemporaryDir *workDir = nullptr;
 TbsSkinMemo *memo = nullptr;
 TbsSkinMemo *secondMemo = nullptr;
+// Nothing but the loop itself writes the chapter files: nobody is ever asked to choose.
+class NeverAsked : public VersionChooser
+{
+public:
+    Choice chooseVersion(const Question &) override
+    {
+        std::fprintf(stderr, "the chapter file changed under the editor\n");
+        std::abort();
+    }
+};
+NeverAsked neverAsked;
+KeptVersions *keptVersions = nullptr;
 // The chapter logic of the current input; none while the editors are emptied between inputs.
 std::optional<ChapterSwitcher> switcher;
 // Change events raised by each editor since the counter was last reset.
@@ -210,6 +224,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     std::atexit(removeWorkDir);
 
     saveSync = new BackgroundSync; // lives until the process ends, as the editors do
+    keptVersions = new KeptVersions(QDir::currentPath() + QStringLiteral("/kept"));
     memo = new TbsSkinMemo;
     secondMemo = new TbsSkinMemo;
     // Wired once: connections made and dropped per input would leave Qt's lazily freed
@@ -241,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     secondMemo->clear();
 
     // Open the chapter as the chapter button does.
-    switcher.emplace(*memo, *saveSync);
+    switcher.emplace(*memo, *saveSync, neverAsked, *keptVersions);
     memoChanges = 0;
     mustSucceed("the load", [] { switcher->SwitchToChapter(1); });
     if (switcher->state().CurrentChapter != 1 || !switcher->state().AutoSaveArmed)

@@ -144,6 +144,52 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), announced);
     }
 
+    // While the document announces an edit, the copy still holds what the edit removed.
+    void followedTextIsWhatAnEditRemoved_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("the last character") << "你好。" << 2 << 1 << ""
+                                            << "。";
+        QTest::newRow("a line break") << "ab\ncd" << 2 << 1 << ""
+                                      << "\n";
+        QTest::newRow("across paragraphs") << "ab\n第一\ncd" << 1 << 6 << ""
+                                           << "b\n第一\nc";
+        QTest::newRow("a selection typed over") << "a第b" << 1 << 1 << "xy"
+                                                << "第";
+        QTest::newRow("in a later paragraph") << "a\n\nbc。d" << 4 << 2 << ""
+                                              << "c。";
+        QTest::newRow("a whole text") << "ab\ncd" << 0 << 5 << ""
+                                      << "ab\ncd";
+    }
+    void followedTextIsWhatAnEditRemoved()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, position);
+        QFETCH(int, count);
+        QFETCH(QString, inserted);
+        QFETCH(QString, removed);
+
+        QTextDocument document;
+        document.setPlainText(start);
+        DocumentBytes copy(&document);
+        QStringList heard;
+        connect(&document, &QTextDocument::contentsChange, &copy,
+                [&](int from, int charsRemoved, int) {
+                    heard << copy.followedText(from, charsRemoved);
+                });
+        if (inserted == QLatin1String("<clear>"))
+            document.clear();
+        else
+            selection(document, position, count).insertText(inserted);
+        QCOMPARE(heard, QStringList{removed});
+        // Once the copy has followed the edit, it holds the new text.
+        QCOMPARE(copy.followedText(0, int(document.characterCount() - 1)), document.toPlainText());
+    }
+
     // The paragraph lengths follow the edits as well: the editor's capacity checks use them.
     void paragraphLengthsFollowEdits()
     {

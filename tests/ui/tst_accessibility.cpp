@@ -1,10 +1,15 @@
+#include "tests/support/fakeclipboard.h"
 #include "tests/support/mainwindowfixture.h"
+#include "ui/noticetexts.h"
 #include "ui/tbsbusinessskinform.h"
 #include "ui/tbsskinbutton.h"
+#include "ui/tbsskinmemo.h"
 #include "ui/tform1.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -285,6 +290,73 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{QStringLiteral("最小化(&n)"), QStringLiteral("最大化(&x)"),
                                      QStringLiteral("向上卷拢(&l)"), QString(),
                                      QStringLiteral("关闭(&C)\tAlt+F4")}));
+    }
+
+    // What changes beside the focus is announced: a notification appears, named by what
+    // happened and described by what there is to hear, while the focus stays on the command.
+    // The editor names the chapter it holds.
+    void announcedBesideTheFocus_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("chapter");
+        QTest::newRow("chapter 4") << "第四章"
+                                   << "已打开第四章"
+                                   << ""
+                                   << "第四章";
+        QTest::newRow("chapter 2, taking no focus") << "第二章"
+                                                    << "已打开第二章"
+                                                    << ""
+                                                    << "第二章";
+        QTest::newRow("chapter 1 again") << "第一章"
+                                         << "已打开第一章"
+                                         << ""
+                                         << "第一章";
+        QTest::newRow("About") << "关于"
+                               << "已显示关于面板"
+                               << QStringLiteral("青禾社区小说写作工具V1.0 Alpha by青禾，"
+                                                 "qinghe.example，") +
+                                      NoticeStoredLines.join(QLatin1Char('\n'))
+                               << "第一章";
+        QTest::newRow("Paste") << "粘贴"
+                               << "已粘贴"
+                               << "好\nxy"
+                               << "第一章";
+    }
+    void announcedBesideTheFocus()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, heading);
+        QFETCH(QString, details);
+        QFETCH(QString, chapter);
+        m_fixture.clipboard.content = FakeClipboard::Content::Text;
+        m_fixture.clipboard.stored = QByteArray("\xba\xc3\r\nxy");
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *candidate : m_form->findChildren<QAbstractButton *>()) {
+            if (candidate->text() == command)
+                button = candidate;
+        }
+        QVERIFY(button);
+        QWidget *focused = QApplication::focusWidget();
+
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        QAccessibleInterface *notice = find(window(), heading, QAccessible::Notification);
+        QVERIFY(notice);
+        QVERIFY(!notice->state().invisible);
+        QCOMPARE(notice->text(QAccessible::Description), details);
+        QCOMPARE(find(window(), QStringLiteral("正文"), QAccessible::EditableText)
+                     ->text(QAccessible::Description),
+                 chapter + QStringLiteral("的正文，每次修改都立即自动保存"));
+        // Paste alone hands the focus to the editor; the chapter buttons that take the focus
+        // on a click keep it, the others leave it where it was.
+        if (command == QStringLiteral("粘贴"))
+            QCOMPARE(QApplication::focusWidget(), m_form->Memo1);
+        else if (button->focusPolicy() & Qt::ClickFocus)
+            QCOMPARE(QApplication::focusWidget(), button);
+        else
+            QCOMPARE(QApplication::focusWidget(), focused);
     }
 
     void linkOpensWhenPressed()

@@ -128,9 +128,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         const auto form = openWindow(text);
         setClipboard(m_fixture.clipboard, content, clipboard);
+        // The editor has the focus before its text changes: a screen reader hears where the
+        // focus went before the text that came.
+        QList<bool> focusedAtChange;
+        connect(form->Memo1->document(), &QTextDocument::contentsChange, form.get(),
+                [&] { focusedAtChange << (QApplication::focusWidget() == form->Memo1); });
 
         QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
 
+        QCOMPARE(focusedAtChange, QList<bool>{true});
         QCOMPARE(form->Memo1->text(), expected);
         QCOMPARE(chapterFile(), expected);
         QCOMPARE(m_writes->takeWrites(), QStringList{QStringLiteral("01.chr")});

@@ -70,6 +70,41 @@ class TestTbsSkinMemo : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // While the document announces an edit, the editor tells the text it removed, whichever
+    // way the text goes: a screen reader hears it instead of as many spaces.
+    void removedTextIsTold_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("removed");
+        QTest::newRow("cleared") << "clear" << QStringList{"ab\ncd\n"};
+        QTest::newRow("replaced") << "replace" << QStringList{"ab\ncd\n"};
+        QTest::newRow("a selection deleted") << "delete" << QStringList{"b\nc"};
+    }
+    void removedTextIsTold()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, removed);
+        TbsSkinMemo memo;
+        memo.replaceText(QByteArray("ab\r\ncd"));
+        QStringList told;
+        connect(memo.document(), &QTextDocument::contentsChange, &memo,
+                [&](int from, int charsRemoved, int) {
+                    if (charsRemoved > 0)
+                        told << memo.removedText(from, charsRemoved);
+                });
+        if (edit == QLatin1String("clear")) {
+            memo.clear();
+        } else if (edit == QLatin1String("replace")) {
+            memo.replaceText(QByteArray("x"));
+        } else {
+            QTextCursor cursor = memo.textCursor();
+            cursor.setPosition(1);
+            cursor.setPosition(4, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        QCOMPARE(told, removed);
+    }
+
     // The writer sees a typed character before the change event's handler (the save) runs,
     // and the event still comes before the key's own handling returns.
     void writersEditIsPaintedBeforeTheChangeEvent_data()
