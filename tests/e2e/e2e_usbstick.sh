@@ -17,7 +17,7 @@ skip() {
 need() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
+        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh --test installs it)"
     done
 }
 [ "$(id -u)" -eq 0 ] || skip "mounting a file system image needs root"
