@@ -1,4 +1,5 @@
 #include "app/applicationnames.h"
+#include "app/commandline.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
 #include "automation/automationregistry.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QIcon>
 
+#include <cstdio>
 #include <sysexits.h>
 
 namespace {
@@ -30,6 +32,11 @@ constexpr int SaveNotOnDiskStatus = EX_IOERR;
 
 int main(int argc, char *argv[])
 {
+    // Answered before Qt starts: without a display, and without opening the site or a chapter.
+    if (const std::optional<std::string> reply = commandLineReply(argc, argv, QINGHE_VERSION)) {
+        const bool written = std::fputs(reply->c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+        return written ? 0 : 1;
+    }
     // Taken before anything reaches a chapter. Every chapter path starts from this absolute
     // path, so each save looks its way up through the mounts afresh: a USB stick or network
     // share that went away and came back at the same place is written again, where a path
@@ -53,7 +60,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QINGHE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(QINGHE_APP_ID));
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256})
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/qinghe/icons/%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     // The title names the program's taskbar entry; the window caption is the same text, so

@@ -19,12 +19,9 @@ hold what the editor shows.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Debian ships stripped programs; the symbols stay in the build.
 #
-# lintian then finds no error and no warning. Two of its information notes remain:
-# - binary-has-unneeded-section .comment: the compiler's version note, which cpack's plain
-#   strip keeps (Debian's own dh_strip removes it); it costs a few dozen bytes.
-# - hardening-no-fortify-functions: the program is built with _FORTIFY_SOURCE=2 (see
-#   scripts/package.sh), but none of its calls gave the compiler a buffer size to check, so
-#   no checked variant was used; lintian's test cannot tell that from a build without it.
+# lintian then finds no error and no warning. One information note remains:
+# binary-has-unneeded-section .comment, the compiler's version note, which cpack's plain strip
+# keeps (Debian's own dh_strip removes it); it costs a few dozen bytes.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
@@ -33,10 +30,16 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://qinghe.example/")
 # The libraries the program links are found by dpkg-shlibdeps. Qt's X11 platform plugin,
 # which Qt loads at run time, comes with libqt6gui6, one of them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What a writer needs beside the program: the opener of the community site, the Chinese
-# font the skin asks for, and a Chinese input method that reaches Qt 6 programs (ibus's
-# module is part of Qt itself, fcitx5 needs its own).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-wqy-microhei, fcitx5-frontend-qt6 | ibus")
+# Without the opener of the community site a start never makes the chapter folder, and
+# without a font that has Chinese glyphs every caption is a row of boxes: the program cannot
+# do its job without either, so both are dependencies (cpack adds those dpkg-shlibdeps finds
+# after them). The skin asks for WenQuanYi Micro Hei; fontconfig puts any other Chinese font
+# in its place.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "xdg-utils, fonts-wqy-microhei | fonts-wqy-zenhei | fonts-noto-cjk | fonts-arphic-uming | fonts-arphic-ukai")
+# A Chinese input method that reaches Qt 6 programs (ibus's module is part of Qt itself,
+# fcitx5 needs its own).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6 | ibus")
 # Needed only in a Wayland session without XWayland.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,29 +1,37 @@
 #!/usr/bin/env bash
 # Static checks on our own sources: the direction of their includes, their layout against
 # .clang-format, clang-tidy with the checks .clang-tidy lists and explains, and cppcheck.
-# Needs the compile_commands.json of build/, or of the folder QINGHE_BUILD_DIR names
-# (scripts/build.sh writes it).
+# Needs the compile_commands.json of a build with the tests: build-test/ (the test command's),
+# or the folder QINGHE_BUILD_DIR names; made by scripts/build.sh when missing. (build/, which
+# scripts/run.sh makes, holds the program alone.)
 # Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${QINGHE_BUILD_DIR:-build}
-[ -f "$build/compile_commands.json" ] || ./scripts/build.sh
+./scripts/setup.sh --test
+build=${QINGHE_BUILD_DIR:-build-test}
+[ -f "$build/compile_commands.json" ] || QINGHE_BUILD_DIR=$build ./scripts/build.sh
 
 # Our own source folders; everything else (build folders, generated files) is not ours.
 ours=(app automation bench chapters failure frame platform skin text ui tests)
 
 echo "== layering"
-# Includes point down only, as docs/layout.md lists the folders: each library
-# folder may include the headers of the folders named here, and every folder those of failure/.
-declare -A uses=(
-    [app]="ui frame skin chapters text automation platform"
-    [ui]="frame skin chapters text platform"
-    [frame]="skin" [skin]="" [text]=""
-    [chapters]="text platform"
-    [automation]="platform"
-    [platform]=""
-    [failure]=""
-)
+# Includes point down only: each library folder may include the headers of the folders that
+# docs/layers.txt names for it, and every folder those of failure/.
+declare -A uses=()
+while IFS=: read -r folder used; do
+    folder=$(echo $folder)
+    [ -n "$folder" ] && [ "${folder:0:1}" != "#" ] || continue
+    [ -d "$folder" ] || { echo "docs/layers.txt names $folder/, which does not exist"; exit 1; }
+    uses[$folder]=$(echo $used)
+done <docs/layers.txt
+for folder in */; do
+    folder=${folder%/}
+    if [ -z "${uses[$folder]+set}" ] && [ -f "$folder/CMakeLists.txt" ] \
+            && grep -q '^add_library' "$folder/CMakeLists.txt"; then
+        echo "docs/layers.txt does not list the library folder $folder/"
+        exit 1
+    fi
+done
 layering=0
 for folder in "${!uses[@]}"; do
     allowed=" $folder ${uses[$folder]} "

@@ -8,7 +8,7 @@
 set -euo pipefail
 seconds=${1:-60}
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh --test
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++-14 -DQINGHE_FUZZ=ON -DQINGHE_WERROR=ON >/dev/null
 cmake --build build-fuzz -j2 --target fuzz_chapterload

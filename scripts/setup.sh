@@ -1,28 +1,63 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing qinghe-novel needs on Debian 12.
+# Installs what qinghe-novel needs on Debian 12, in three sets:
+#   scripts/setup.sh            building the program and running it (what scripts/run.sh needs)
+#   scripts/setup.sh --package  the same, and what scripts/package.sh needs to make the package
+#   scripts/setup.sh --test     everything: the test tools, the static checks, the sanitizer and
+#                               fuzzing compiler, the package checks
 # Safe to run again: only missing packages are installed. Packages named as arguments are
 # installed along with them (the screen benchmark's other editors; the sshfs benchmark's SSH
 # server, sshfs and strace).
+# A command that runs several steps (scripts/test.sh) runs this once and exports
+# QINGHE_SETUP_DONE=3 (2 for --package, 1 for the first set); the steps' own calls for that
+# set or a smaller one then return at once.
 set -euo pipefail
 
-packages=(
+build_and_run=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev
-  xdg-utils
+  qt6-base-dev libgl-dev libxcb1-dev
+  # The benchmarks' X libraries: small, and the benchmarks are built by default from source.
+  libx11-dev libxtst-dev libxdamage-dev
+  # What the program needs to run: the site opener and a Chinese font.
+  xdg-utils fonts-wqy-microhei
+)
+package=(
+  dpkg-dev file
+)
+test=(
   xvfb xauth xdotool x11-utils x11-xserver-utils xclip imagemagick
-  libxcb1-dev libx11-dev libxtst-dev libxdamage-dev
   weston xwayland qt6-wayland
   openbox wmctrl
   acl
   dbus-daemon
   e2fsprogs dosfstools fusefat exfat-fuse exfatprogs ntfs-3g
-  fonts-wqy-microhei
+  # A dark desktop theme reaching Qt: the window must keep the skin's colours under it.
+  qt6-gtk-platformtheme gnome-themes-extra
   clang-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
-  dpkg-dev file lintian appstream desktop-file-utils
+  lintian appstream desktop-file-utils librsvg2-bin libxml2-utils
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   orca
-  "$@"
 )
+
+level=1
+extra=()
+for argument in "$@"; do
+  case "$argument" in
+    --package) [ "$level" -ge 2 ] || level=2 ;;
+    --test) level=3 ;;
+    -*) echo "setup.sh: unknown option $argument" >&2; exit 2 ;;
+    *) extra+=("$argument") ;;
+  esac
+done
+
+done_level=${QINGHE_SETUP_DONE:-0}
+if [ "$done_level" -ge "$level" ] && [ "${#extra[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+packages=("${build_and_run[@]}")
+[ "$level" -ge 2 ] && packages+=("${package[@]}")
+[ "$level" -ge 3 ] && packages+=("${test[@]}")
+packages+=(${extra[@]+"${extra[@]}"})
 
 missing=()
 for p in "${packages[@]}"; do

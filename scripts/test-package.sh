@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks it as a user meets it: lintian, the desktop entry and
-# the metainfo validators, then installs it on this machine with apt-get, starts the installed
-# /usr/bin/qinghe-novel under a private Xvfb in a fresh folder, checks that chapter 1 opened and
-# that the window closes normally, and removes the package again. The machine is left as it
-# was: only what the install added is removed. Needs root, or sudo.
+# Builds the Debian package and checks it as a user meets it: the build is reproducible, lintian,
+# the desktop entry and the metainfo validators pass, then it is installed on this machine with
+# apt-get without the recommended packages, the installed /usr/bin/qinghe-novel is started under
+# a private Xvfb in a fresh folder, and the test checks that chapter 1 opened, that the window
+# shows Chinese glyphs rather than boxes and that it closes normally; the package is removed
+# again. The machine is left as it was: only what the install added is removed. Needs root, or
+# sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/setup.sh --test
+export QINGHE_SETUP_DONE=3
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 apt_get() { $SUDO apt-get -o DPkg::Lock::Timeout=300 -q "$@"; }
@@ -18,7 +22,29 @@ deb="$PWD/${debs[0]}"
 echo "== package: $deb"
 dpkg-deb --field "$deb" Depends Recommends Suggests
 
-# Tags that are only information are left out: the two this package has are explained in
+# The program cannot do its job without the site opener, nor show its captions without a
+# Chinese font: both must be dependencies, not recommendations.
+depends=$(dpkg-deb --field "$deb" Depends)
+font_choices=$(tr ',' '\n' <<<"$depends" | grep 'fonts-' | tr -d ' ' || true)
+grep -Eq '(^|, )xdg-utils(,|$| )' <<<"$depends" || fail "the package does not depend on xdg-utils"
+[ -n "$font_choices" ] || fail "the package depends on no font"
+
+# Reproducible: a second build, whose generated pictures (the icon, the skin) are drawn again
+# and so carry new file times, gives the same bytes. The whole build is not repeated: only what
+# takes a time stamp (the resources, the archive) is made anew, which keeps the test quick.
+echo "== reproducible build"
+first=$(mktemp)
+cp "$deb" "$first"
+sleep 1
+rm -rf build-package/app/icons build-package/skin/skins
+./scripts/package.sh >/dev/null
+if ! cmp -s "$first" "$deb"; then
+    rm -f "$first"
+    fail "two builds of the package differ"
+fi
+rm -f "$first"
+
+# Tags that are only information are left out: the one this package has is explained in
 # cmake/DebianPackage.cmake.
 echo "== lintian"
 lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
@@ -51,6 +77,13 @@ trap 'remove_package; rm -rf "$contents"' EXIT
 apt_get install -y --no-install-recommends "$deb" >/dev/null
 [ -x /usr/bin/qinghe-novel ] || fail "the package installed no /usr/bin/qinghe-novel"
 [ -f /usr/share/man/man1/qinghe-novel.1.gz ] || fail "the package installed no manual page"
+[ -x /usr/bin/xdg-open ] || fail "xdg-open is not there after the install"
+# A font of the dependency's choices that fontconfig offers for Chinese.
+chinese_fonts=$(fc-list :lang=zh file | sed 's/: *$//')
+font_packages=$(xargs -r -d '\n' dpkg -S <<<"$chinese_fonts" 2>/dev/null | cut -d: -f1 | tr ',' '\n' \
+    | tr -d ' ' | sort -u || true)
+tr '|' '\n' <<<"$font_choices" | grep -qxFf - <(echo "$font_packages") \
+    || fail "no font of '$font_choices' covers Chinese (fontconfig: $(echo $font_packages))"
 
 echo "== starting the installed program"
 (
@@ -60,13 +93,46 @@ echo "== starting the installed program"
     start_app
     expect_file novel/01.chr ''
     [ "$(stat -c %s "$E2E_WORK/novel/01.chr")" -eq 0 ] || fail "chapter 1 is not empty"
-    xdotool windowfocus --sync "$WINDOW" key alt+F4
-    for _ in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$APP_PID" 2>/dev/null && fail "the window did not close on Alt+F4"
-    status=0
-    wait "$APP_PID" || status=$?
-    APP_PID=""
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+    close_window() {
+        xdotool windowfocus --sync "$WINDOW" key alt+F4
+        for _ in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
+        kill -0 "$APP_PID" 2>/dev/null && fail "the window did not close on Alt+F4"
+        local status=0
+        wait "$APP_PID" || status=$?
+        APP_PID=""
+        WINDOW=""
+        [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    }
+    xdotool mousemove 0 0
+    still_shot "$E2E_TMP/installed.png"
+    close_window
+
+    # The same window with only fonts that lack Chinese shows a box for every character; the
+    # installed window must look different, drawn with real glyphs.
+    mkdir "$E2E_TMP/latin-fonts"
+    latin_fonts=$(comm -23 <(fc-list :lang=en file | sed 's/: *$//' | sort) \
+        <(echo "$chinese_fonts" | sort))
+    while read -r font; do
+        [ -z "$font" ] || ln -sf "$font" "$E2E_TMP/latin-fonts/"
+    done <<<"$latin_fonts"
+    [ -n "$(ls -A "$E2E_TMP/latin-fonts")" ] || fail "no font without Chinese to draw boxes with"
+    cat >"$E2E_TMP/latin-fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>$E2E_TMP/latin-fonts</dir>
+  <cachedir>$E2E_TMP/font-cache</cachedir>
+</fontconfig>
+CONF
+    FONTCONFIG_FILE="$E2E_TMP/latin-fonts.conf" start_app
+    xdotool mousemove 0 0
+    still_shot "$E2E_TMP/boxes.png"
+    close_window
+    differing=$(differing_pixels "$E2E_TMP/installed.png" "$E2E_TMP/boxes.png")
+    [ "$differing" -gt 200 ] \
+        || fail "the window's Chinese text looks like boxes ($differing pixels differ from a box rendering)"
+    echo "glyphs: $differing pixels differ from the window drawn with boxes"
 )
 
 echo "== removing"

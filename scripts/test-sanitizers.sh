@@ -5,7 +5,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
-./scripts/setup.sh
+./scripts/setup.sh --test
 # -O1 keeps the build and the run quick while keeping the stacks readable.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
     -DQINGHE_SANITIZE=ON -DQINGHE_WERROR=ON >/dev/null

@@ -6,6 +6,9 @@
 # again under the sanitizers, and a minute of fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Everything every step below needs, installed once.
+./scripts/setup.sh --test
+export QINGHE_SETUP_DONE=3
 export QINGHE_BUILD_DIR=build-test
 ./scripts/build.sh -DQINGHE_WERROR=ON
 (

@@ -18,7 +18,8 @@ class SkinObject;
  * draws nothing there), or an unset optional, which leaves the control's own (its palette's
  * colour, its style's metric). A skin that lacks the object gives no look at all (decodedLook()),
  * and the control draws its plain look. The object's font is taken alike by every control
- * (SkinnedControl::effectiveFont), so it is not part of these.
+ * (SkinnedControl::effectiveFont), so it is not part of these. "The palette" is always the
+ * fixed plainPalette() (skin/plainpalette.h), never the desktop's.
  */
 
 /** The states a control, or one part of it, is drawn in. */

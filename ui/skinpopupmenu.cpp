@@ -1,5 +1,6 @@
 #include "ui/skinpopupmenu.h"
 
+#include "skin/plainpalette.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
 
@@ -7,6 +8,8 @@ SkinPopupMenu::SkinPopupMenu(QWidget &owner, TbsSkinData *skinData)
     : QMenu(&owner),
       SkinnedControlOf(*this, SkinNames::Menu, fontWithWindowsHeight(QStringLiteral("Arial"), 14))
 {
+    // A menu is a window of its own and inherits no colours from its owner.
+    setPalette(plainPalette());
     if (skinData) {
         setStyle(owner.style());
         setSkinData(skinData);

@@ -2,6 +2,7 @@
 
 #include "failure/failure.h"
 #include "platform/urlopener.h"
+#include "skin/plainpalette.h"
 #include "skin/skinfont.h"
 #include "ui/skinaccessibility.h"
 
@@ -31,7 +32,7 @@ void TbsSkinLinkLabel::setDefaultActiveFontColor(const QColor &color)
 void TbsSkinLinkLabel::showColour(bool active)
 {
     m_active = active;
-    QPalette colours = QApplication::palette(this);
+    QPalette colours = plainPalette();
     if (active)
         colours.setColor(QPalette::WindowText, m_activeColor);
     setPalette(colours);

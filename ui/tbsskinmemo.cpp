@@ -2,6 +2,7 @@
 
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"
+#include "skin/plainpalette.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
 #include "skin/skinobject.h"
@@ -192,7 +193,7 @@ void TbsSkinMemo::clear()
 void TbsSkinMemo::applySkin()
 {
     const MemoLook *memo = look();
-    QPalette colours = QApplication::palette(this);
+    QPalette colours = plainPalette();
     if (memo) {
         const QColor base = memo->base.value_or(colours.base().color());
         colours.setColor(QPalette::Base, base);

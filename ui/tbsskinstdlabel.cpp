@@ -1,5 +1,6 @@
 #include "ui/tbsskinstdlabel.h"
 
+#include "skin/plainpalette.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
 
@@ -19,7 +20,7 @@ TbsSkinStdLabel::TbsSkinStdLabel(const QString &caption, QWidget *parent)
 
 void TbsSkinStdLabel::applySkin()
 {
-    QPalette colours = QApplication::palette(this);
+    QPalette colours = plainPalette();
     const LabelLook *label = UseSkinFont() ? look() : nullptr;
     if (label && label->text) {
         colours.setColor(QPalette::WindowText, *label->text);

@@ -3,6 +3,7 @@
 #include "frame/mainwindowlayout.h"
 #include "platform/folderwatcher.h"
 #include "platform/x11windowmanager.h"
+#include "skin/plainpalette.h"
 #include "skin/skinfont.h"
 #include "skin/tbscompressedstoredskin.h"
 #include "skin/tbsskindata.h"
@@ -96,6 +97,9 @@ TForm1::~TForm1()
 void TForm1::createControls(const WindowNames &names, UrlOpener &urlOpener)
 {
     setWindowTitle(names.title);
+    // The controls inherit these; the desktop's own palette would put dark text boxes on the
+    // light skin under a dark theme.
+    setPalette(plainPalette());
     setFont(fontWithWindowsHeight(QStringLiteral("MS Sans Serif"), -11));
 
     // The stored skin is unpacked in memory here, before any control is drawn.

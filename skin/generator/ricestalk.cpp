@@ -1,7 +1,6 @@
 #include "skin/generator/ricestalk.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -22,51 +21,62 @@ QPainterPath leaf(QPointF base, QPointF tip, double bow, double width)
 
 } // namespace
 
+RiceStalkShape riceStalkShape(bool bold)
+{
+    RiceStalkShape shape;
+    shape.stroke = bold ? 0.085 : 0.05;
+
+    // The stem rises from the foot and bends over into the ear.
+    shape.stem = QPainterPath(QPointF(0.50, 0.97));
+    shape.stem.cubicTo(QPointF(0.52, 0.70), QPointF(0.50, 0.42), QPointF(0.53, 0.22));
+    shape.stem.cubicTo(QPointF(0.56, 0.08), QPointF(0.70, 0.06), QPointF(0.76, 0.16));
+
+    // The ear: grains hanging along a curve from the stem's top.
+    shape.ear = QPainterPath(QPointF(0.76, 0.16));
+    shape.ear.cubicTo(QPointF(0.82, 0.26), QPointF(0.82, 0.38), QPointF(0.78, 0.50));
+    const int grains = bold ? 3 : 5;
+    for (int i = 0; i < grains; ++i) {
+        const double t = (i + 0.5) / grains;
+        const QPointF at = shape.ear.pointAtPercent(t);
+        const double angle = shape.ear.angleAtPercent(t);
+        for (const double side : {-1.0, 1.0})
+            shape.grains.push_back(
+                {at, -angle + side * 35.0, bold ? 0.12 : 0.085, bold ? 0.075 : 0.05});
+    }
+
+    // Two leaves fall away from the stem to each side, like the lower strokes of 禾.
+    const double blade = bold ? 0.09 : 0.075;
+    shape.leaves = {leaf(QPointF(0.50, 0.50), QPointF(0.10, 0.84), 0.07, blade),
+                    leaf(QPointF(0.51, 0.50), QPointF(0.90, 0.82), -0.07, blade)};
+    return shape;
+}
+
 void drawRiceStalk(QPainter &painter, const QRectF &box, const QColor &color, bool bold,
                    const QColor &grainColor)
 {
+    const RiceStalkShape shape = riceStalkShape(bold);
     painter.save();
     painter.translate(box.topLeft());
     painter.scale(box.width(), box.height());
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const double stroke = bold ? 0.085 : 0.05;
-    QPen pen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-
-    // The stem rises from the foot and bends over into the ear.
-    QPainterPath stem(QPointF(0.50, 0.97));
-    stem.cubicTo(QPointF(0.52, 0.70), QPointF(0.50, 0.42), QPointF(0.53, 0.22));
-    stem.cubicTo(QPointF(0.56, 0.08), QPointF(0.70, 0.06), QPointF(0.76, 0.16));
-    painter.setPen(pen);
+    painter.setPen(QPen(color, shape.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(stem);
+    painter.drawPath(shape.stem);
+    painter.drawPath(shape.ear);
 
-    // The ear: grains hanging along a curve from the stem's top.
-    QPainterPath ear(QPointF(0.76, 0.16));
-    ear.cubicTo(QPointF(0.82, 0.26), QPointF(0.82, 0.38), QPointF(0.78, 0.50));
-    painter.drawPath(ear);
     painter.setPen(Qt::NoPen);
     painter.setBrush(grainColor.isValid() ? grainColor : color);
-    const int grains = bold ? 3 : 5;
-    for (int i = 0; i < grains; ++i) {
-        const double t = (i + 0.5) / grains;
-        const QPointF at = ear.pointAtPercent(t);
-        const double angle = ear.angleAtPercent(t);
-        for (const double side : {-1.0, 1.0}) {
-            painter.save();
-            painter.translate(at);
-            painter.rotate(-angle + side * 35.0);
-            const double length = bold ? 0.12 : 0.085;
-            const double thickness = bold ? 0.075 : 0.05;
-            painter.drawEllipse(QRectF(0.0, -thickness / 2, length, thickness));
-            painter.restore();
-        }
+    for (const RiceGrain &grain : shape.grains) {
+        painter.save();
+        painter.translate(grain.at);
+        painter.rotate(grain.angle);
+        painter.drawEllipse(QRectF(0.0, -grain.thickness / 2, grain.length, grain.thickness));
+        painter.restore();
     }
 
-    // Two leaves fall away from the stem to each side, like the lower strokes of 禾.
     painter.setBrush(color);
-    const double blade = bold ? 0.09 : 0.075;
-    painter.drawPath(leaf(QPointF(0.50, 0.50), QPointF(0.10, 0.84), 0.07, blade));
-    painter.drawPath(leaf(QPointF(0.51, 0.50), QPointF(0.90, 0.82), -0.07, blade));
+    for (const QPainterPath &blade : shape.leaves)
+        painter.drawPath(blade);
     painter.restore();
 }

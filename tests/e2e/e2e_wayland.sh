@@ -6,10 +6,10 @@
 # Usage: e2e_wayland.sh <program> <tst_framewayland>
 APP=$1
 FRAME_TEST=$2
-# scripts/setup.sh installs all of these; a machine without them cannot run this test at all.
+# scripts/setup.sh --test installs all of these; a machine without them cannot run this test at all.
 for needed in weston Xwayland; do
     if ! command -v "$needed" >/dev/null; then
-        echo "SKIP: $needed is not installed (scripts/setup.sh installs it)"
+        echo "SKIP: $needed is not installed (scripts/setup.sh --test installs it)"
         exit 77
     fi
 done

@@ -99,7 +99,7 @@ skip() {
 need() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
+        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh --test installs it)"
     done
 }
 
@@ -412,3 +412,26 @@ ABOUT="61 308"
 
 # The last change of chapter 1's file, to tell whether a step wrote it.
 modified() { stat -c %y "$E2E_WORK/novel/01.chr"; }
+
+# Saves a picture of the program's window to $1 once two pictures in a row are the same; fails
+# when the window keeps changing.
+still_shot() {
+    local previous="" now
+    for _ in $(seq 1 40); do
+        import -window "$WINDOW" "$E2E_TMP/shot.png" 2>/dev/null
+        now=$(md5sum <"$E2E_TMP/shot.png")
+        if [ "$now" = "$previous" ]; then
+            cp "$E2E_TMP/shot.png" "$1"
+            return 0
+        fi
+        previous=$now
+        sleep 0.2
+    done
+    fail "the window kept changing"
+}
+
+# How many pixels of the pictures $1 and $2 differ.
+differing_pixels() {
+    # ImageMagick may print a large count in exponent form.
+    compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | awk '{ printf "%d\n", $1 + 0 }' || true
+}

@@ -153,6 +153,37 @@ private Q_SLOTS:
                 link->contentsRect().width());
     }
 
+    // The desktop's palette reaches no control: under a dark one the window, with the About
+    // panel, its notice and its link shown, draws exactly the pixels it draws under a light one.
+    void darkDesktopPaletteChangesNoPixel()
+    {
+        const QPalette desktop = QApplication::palette();
+        const auto shot = [this] {
+            const auto form = m_fixture.open();
+            QTest::mouseClick(form->bsSkinButton6, Qt::LeftButton);
+            return form->grab().toImage();
+        };
+        const QImage light = shot();
+
+        QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2d, 0x2d, 0x2d));
+        for (const QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase})
+            dark.setColor(role, QColor(0x1e, 0x1e, 0x1e));
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text,
+                                               QPalette::ButtonText, QPalette::HighlightedText})
+            dark.setColor(role, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+        QApplication::setPalette(dark);
+        const QImage underDark = shot();
+        QApplication::setPalette(desktop);
+
+        QCOMPARE(underDark.size(), light.size());
+        int differing = 0;
+        for (int y = 0; y < light.height(); ++y)
+            for (int x = 0; x < light.width(); ++x)
+                differing += light.pixel(x, y) != underDark.pixel(x, y);
+        QCOMPARE(differing, 0);
+    }
+
     void linkTurnsBlueUnderTheMouse()
     {
         const auto form = m_fixture.open();
