@@ -7,6 +7,13 @@ DESKTOP_PALETTE=$2
 source "$(dirname "$0")/lib.sh"
 
 dark_theme=(QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark XDG_CURRENT_DESKTOP=GNOME)
+# GTK, which Qt's GTK platform theme loads, keeps glib allocations of its own that it never
+# frees; only this test loads it, so only its dark run passes over them in a sanitizer build.
+if [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]]; then
+    suppressions=$(sed 's/.*suppressions=\([^:]*\).*/\1/' <<<"$LSAN_OPTIONS")
+    { cat "$suppressions"; echo "leak:libglib-2.0.so"; } >"$E2E_TMP/lsan-gtk.supp"
+    dark_theme+=("LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=$suppressions/suppressions=$E2E_TMP/lsan-gtk.supp}")
+fi
 [ -n "$(find /usr/lib -path '*platformthemes/libqgtk3.so' -print -quit 2>/dev/null)" ] \
     || { echo "SKIP: Qt's GTK platform theme is not installed (scripts/setup.sh --test installs it)"; exit 77; }
 [ -d /usr/share/themes/Adwaita-dark ] || [ -f /usr/share/themes/Adwaita/gtk-3.0/gtk-dark.css ] \
