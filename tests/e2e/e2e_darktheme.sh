@@ -10,7 +10,7 @@ dark_theme=(QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark XDG_CURRENT_DESKTOP
 # GTK, which Qt's GTK platform theme loads, keeps glib allocations of its own that it never
 # frees; only this test loads it, so only its dark run passes over them in a sanitizer build.
 if [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]]; then
-    suppressions=$(sed 's/.*suppressions=\([^:]*\).*/\1/' <<<"$LSAN_OPTIONS")
+    suppressions=$(tr ':' '\n' <<<"$LSAN_OPTIONS" | sed -n 's/^suppressions=//p')
     { cat "$suppressions"; echo "leak:libglib-2.0.so"; } >"$E2E_TMP/lsan-gtk.supp"
     dark_theme+=("LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=$suppressions/suppressions=$E2E_TMP/lsan-gtk.supp}")
 fi
