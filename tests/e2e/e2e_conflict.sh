@@ -31,7 +31,8 @@ expect_question() {
     poll eval '[ -n "$(question_box)" ]' || fail "$1: nobody was asked"
     poll eval 'text=$(box_text); [ -n "$text" ]' || fail "$1: the box cannot be read"
     case "$text" in
-    *"第一章的文件“$E2E_WORK/novel/01.chr”已被其他程序修改"*"“$KEPT/01-"*"-编辑器.chr”"*"“$KEPT/01-"*"-磁盘.chr”"*) ;;
+    # A name already taken within the same second gets "-2", "-3" … before ".chr".
+    *"第一章的文件“$E2E_WORK/novel/01.chr”已被其他程序修改"*"“$KEPT/01-"*"-编辑器"*".chr”"*"“$KEPT/01-"*"-磁盘"*".chr”"*) ;;
     *) fail "$1: the box says '$text'" ;;
     esac
 }
