@@ -13,7 +13,9 @@
 //   bench_screen measure [--label TEXT] [--keys N] [--block N] [--quiet-ms N]
 //                        [--size-of NAME] EDITOR...
 //       EDITOR is NAME,DISPLAY,PID,FILE,SAVE with SAVE "auto" (the editor writes FILE itself)
-//       or "ctrl+s"; prints one Markdown table row per editor
+//       or "ctrl+s"; prints one Markdown table row per editor. The first key typed after the
+//       load (and the click and Ctrl+End) is also given on its own: work an editor puts off
+//       from loading a text until its first edit shows there.
 #include "text/codepage.h"
 
 #include <QByteArray>
@@ -574,9 +576,10 @@ int measure(int argc, char **argv)
         checkTyped(*editor);
     for (auto &editor : editors) {
         const double keyCount = double(editor->latencies.size());
-        std::printf("| %s | %s | %zu | %.1f | %.1f | %.2f | %.1f | %.0f |\n", editor->name.c_str(),
-                    label.c_str(), editor->latencies.size(), percentile(editor->latencies, 0.5),
-                    percentile(editor->latencies, 0.95),
+        std::printf("| %s | %s | %zu | %.1f | %.1f | %.1f | %.2f | %.1f | %.0f |\n",
+                    editor->name.c_str(), label.c_str(), editor->latencies.size(),
+                    percentile(editor->latencies, 0.5), percentile(editor->latencies, 0.95),
+                    editor->latencies.front(),
                     double(editor->processorNs) / 1e6 / keyCount,
                     double(editor->diskBytes) / 1024 / keyCount, double(editor->rssKiB) / 1024);
         if (editor->unquietKeys > 0)

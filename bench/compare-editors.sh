@@ -113,8 +113,8 @@ start_editor() {
     SCREENS+=("$name=$SERVER")
 }
 
-echo "| editor | size | keys | median ms | p95 ms | CPU ms/key | disk KiB/key | RSS MiB |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| editor | size | keys | median ms | p95 ms | first key ms | CPU ms/key | disk KiB/key | RSS MiB |"
+echo "|---|---|---|---|---|---|---|---|---|"
 IFS=, read -r -a size_list <<<"$sizes"
 for entry in "${size_list[@]}"; do
     bytes=${entry%%:*}
