@@ -579,8 +579,7 @@ int measure(int argc, char **argv)
         std::printf("| %s | %s | %zu | %.1f | %.1f | %.1f | %.2f | %.1f | %.0f |\n",
                     editor->name.c_str(), label.c_str(), editor->latencies.size(),
                     percentile(editor->latencies, 0.5), percentile(editor->latencies, 0.95),
-                    editor->latencies.front(),
-                    double(editor->processorNs) / 1e6 / keyCount,
+                    editor->latencies.front(), double(editor->processorNs) / 1e6 / keyCount,
                     double(editor->diskBytes) / 1024 / keyCount, double(editor->rssKiB) / 1024);
         if (editor->unquietKeys > 0)
             std::fprintf(stderr, "%s: %d keys were pressed while the window was still changing\n",

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -35,6 +36,32 @@ struct EncodedParagraphs
     std::vector<int> characters;
     qsizetype characterCount = 0; // as characterCount() counts: each paragraph's end too
 };
+
+// The room a text's bytes are given when it is loaded: more than a writer types in a sitting,
+// so that no key has to move the whole chapter to a larger buffer. Room never written is never
+// copied.
+qsizetype roomFor(qsizetype size)
+{
+    return size + std::max<qsizetype>(64 * 1024, size / 8);
+}
+
+// Replaces `length` bytes from `start` on with `fresh`, moving only the bytes after them and
+// keeping the buffer while it has room. QByteArray::replace moves its data to the buffer's
+// middle, or to a new buffer, when the edit is at the very start, which would cost a copy of
+// the whole chapter for a key typed in its first paragraph.
+void replaceWithinBuffer(QByteArray &bytes, qsizetype start, qsizetype length, QByteArrayView fresh)
+{
+    const qsizetype oldSize = bytes.size();
+    const qsizetype newSize = oldSize - length + fresh.size();
+    if (newSize > oldSize)
+        bytes.resize(newSize);
+    char *data = bytes.data();
+    std::memmove(data + start + fresh.size(), data + start + length,
+                 size_t(oldSize - start - length));
+    std::memcpy(data + start, fresh.data(), size_t(fresh.size()));
+    if (newSize < oldSize)
+        bytes.resize(newSize);
+}
 
 EncodedParagraphs encodeParagraphs(QTextBlock block, int count)
 {
@@ -102,7 +129,12 @@ void DocumentBytes::replaceDocument(const QByteArray &bytes, const std::function
     m_unchangedHead = m_unchangedTail = -1;
     // Decoding splits paragraphs exactly at the CR LF breaks that lineLengths() finds, and
     // encoding a decoded text gives back its bytes, so these are the paragraphs' encodings.
-    m_bytes = bytes;
+    // They are copied into a buffer of the copy's own with room to grow: shared with the
+    // caller's, or full to the last byte, the first edit would have to copy the whole chapter
+    // into fresh memory before the writer sees the key.
+    m_bytes = QByteArray();
+    m_bytes.reserve(roomFor(bytes.size()));
+    m_bytes.append(bytes);
     m_blockLengths.assign(LineBreaks::lineLengths(bytes));
     m_blockCharacters.clear();
     m_blockCharacters.reserve(size_t(m_blockLengths.count()));
@@ -205,6 +237,6 @@ bool DocumentBytes::updateChangedParagraphs(int head, int tail)
 
     if (QByteArrayView(m_bytes).sliced(start, oldEnd - start) == fresh.bytes)
         return false;
-    m_bytes.replace(start, oldEnd - start, fresh.bytes);
+    replaceWithinBuffer(m_bytes, start, oldEnd - start, fresh.bytes);
     return true;
 }

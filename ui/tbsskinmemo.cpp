@@ -22,6 +22,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -29,13 +30,20 @@ namespace {
 // Qt's own margin between an editor's frame and its text.
 constexpr int PlainTextMargin = 4;
 
-// Sends what was painted to the X server now rather than when the event loop next waits.
-void flushDisplay()
+// Sends what was painted to the X server and waits until the server has handled it. The
+// server handles a client's requests in order, so once it answers a request sent after the
+// drawing, the drawing is on the screen: the save that follows then no longer competes with
+// the server for the processor while it draws. Other platforms have no such wait here.
+void drawOnDisplay()
 {
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     // The offscreen platform answers too, without a connection.
-    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
-        xcb_flush(connection);
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    // Waiting for the reply sends everything before the request; a broken connection gives no
+    // reply, and Qt's own event reader reports that.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 } // namespace
@@ -43,7 +51,7 @@ void flushDisplay()
 TbsSkinMemo::TbsSkinMemo(QWidget *parent)
     : QPlainTextEdit(parent),
       SkinnedControlOf(*this, SkinNames::Memo, fontWithWindowsHeight(QStringLiteral("Arial"), 14)),
-      m_bytes(new DocumentBytes(document(), this))
+      m_bytes(new DocumentBytes(document(), this)), m_waitForDisplay(drawOnDisplay)
 {
     connect(m_bytes, &DocumentBytes::bytesChanged, this, &TbsSkinMemo::announceChange);
     setDefaultFontColor(Qt::black);
@@ -141,9 +149,10 @@ void TbsSkinMemo::showBeforeAnnouncing(const std::function<void()> &edit)
     if (--m_holdingChange > 0 || !std::exchange(m_changeHeld, false))
         return;
     // The repaint Qt has asked for is done now, not when the event loop next gets to it, and
-    // sent to the display at once: the writer sees the character, then the change is saved.
+    // drawn by the display before anything else: the writer sees the character, then the
+    // change is saved.
     QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
-    flushDisplay();
+    m_waitForDisplay();
     Q_EMIT changed();
 }
 

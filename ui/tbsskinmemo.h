@@ -16,8 +16,8 @@ class QMenu;
 /**
  * The multi-line editor. Its text, as the rest of the program sees it, is the chapter file's
  * bytes; changed() is its change event, raised synchronously and only when the bytes changed:
- * for the writer's own keys and input-method text once the change is painted, before the event
- * that made it returns.
+ * for the writer's own keys and input-method text once the change is painted and the display
+ * has drawn it, before the event that made it returns.
  *
  * Long lines wrap at the editor's width; Tab moves the focus on; the selection is hidden
  * while the editor lacks the focus. It shows no scroll bars of its own: a linked VScrollBar
@@ -75,6 +75,13 @@ public:
     }
 
     /**
+     * Replaces how the editor, having painted a writer's change, waits until the display has
+     * drawn it before raising changed(): by default a round trip to the X server, nothing on
+     * other platforms.
+     */
+    void setDisplayWait(std::function<void()> wait) { m_waitForDisplay = std::move(wait); }
+
+    /**
      * The editor's context menu, built afresh from the editor's and the clipboard's state:
      * Undo, Cut, Copy, Paste, Delete and Select All with their enable rules.
      */
@@ -102,7 +109,8 @@ private:
     void announceChange();
     /**
      * Runs a writer's edit (a key, input-method text) and, if it changed the text, brings the
-     * change to the screen before raising changed(), whose handler may take a while (the save).
+     * change to the screen and waits until the display has drawn it before raising changed(),
+     * whose handler may take a while (the save) and would otherwise delay the drawing.
      */
     void showBeforeAnnouncing(const std::function<void()> &edit);
     void syncScrollBar();
@@ -117,4 +125,5 @@ private:
     bool m_changeHeld = false;
     TextCapacity m_capacity = TextCapacity::editor();
     std::function<bool()> m_holderIsSilent;
+    std::function<void()> m_waitForDisplay;
 };

@@ -246,6 +246,51 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), announced + 1);
     }
 
+    // A loaded text gets a buffer of its own with room to grow, apart from the caller's bytes:
+    // the edits after a load change the bytes where they lie, instead of the first of them
+    // copying the whole text into a larger buffer.
+    void editsAfterALoadStayInTheBuffer_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray lastParagraph(300, 'z');
+        QTest::newRow("keys at the end")
+            << -1 << 0 << "ab" << QByteArray("\xb5\xda\xd2\xbb\r\n") + lastParagraph + "ab";
+        QTest::newRow("a line break at the end")
+            << -1 << 0 << "\n"
+            << QByteArray("\xb5\xda\xd2\xbb\r\n") + lastParagraph + "\r\n";
+        QTest::newRow("a key in the first paragraph")
+            << 1 << 0 << "x" << QByteArray("\xb5\xdax\xd2\xbb\r\n") + lastParagraph;
+        QTest::newRow("a deletion") << 0 << 1 << "" << QByteArray("\xd2\xbb\r\n") + lastParagraph;
+        QTest::newRow("a paste of many paragraphs")
+            << -1 << 0 << QString(QStringLiteral("第一\n")).repeated(2000)
+            << QByteArray("\xb5\xda\xd2\xbb\r\n") + lastParagraph +
+                   QByteArray("\xb5\xda\xd2\xbb\r\n").repeated(2000);
+    }
+    void editsAfterALoadStayInTheBuffer()
+    {
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QFETCH(QByteArray, after);
+        // The caller keeps its bytes, as the chapter's loader does.
+        const QByteArray loaded = QByteArray("\xb5\xda\xd2\xbb\r\n") + QByteArray(300, 'z');
+        QTextDocument document;
+        DocumentBytes copy(&document);
+        copy.replaceDocument(loaded, [&] {
+            document.setPlainText(QStringLiteral("第一\n") + QString(300, QLatin1Char('z')));
+        });
+        QCOMPARE(copy.bytes(), loaded);
+        const char *buffer = copy.bytes().constData();
+        QVERIFY2(buffer != loaded.constData(), "the bytes share the loader's buffer");
+        const int at = position < 0 ? document.characterCount() - 1 : position;
+        selection(document, at, removed).insertText(inserted);
+        QCOMPARE(copy.bytes(), after);
+        QVERIFY2(copy.bytes().constData() == buffer, "the edit moved the bytes to a new buffer");
+    }
+
     // A handler of the announcement edits the document again (a failure box taking the focus
     // makes an input method commit its text): that edit is announced on its own, with bytes
     // that already hold it, before the first announcement returns.

@@ -137,6 +137,69 @@ private Q_SLOTS:
         QVERIFY2(paintsAtChange > 0, "the change event came before the edit was painted");
     }
 
+    // A writer's change is saved only once the display has drawn it: after painting the
+    // change the editor waits for the display, then raises the change event; an event that
+    // changes nothing, or is refused, leaves the display alone.
+    void changeEventWaitsForTheDisplay_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList drawnThenChanged{"drawn after a paint: abcx", "changed: abcx"};
+        QTest::newRow("a key") << "key x" << drawnThenChanged;
+        QTest::newRow("enter") << "enter"
+                               << QStringList{"drawn after a paint: abc\r\n", "changed: abc\r\n"};
+        QTest::newRow("backspace")
+            << "backspace" << QStringList{"drawn after a paint: ab", "changed: ab"};
+        QTest::newRow("input-method text") << "commit x" << drawnThenChanged;
+        QTest::newRow("a caret move") << "left" << QStringList();
+        QTest::newRow("delete at the end") << "delete" << QStringList();
+        QTest::newRow("a key past the capacity") << "full key x" << QStringList();
+    }
+    void changeEventWaitsForTheDisplay()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, steps);
+        TbsSkinMemo memo;
+        if (operation.startsWith(QLatin1String("full ")))
+            memo.setCapacity(TextCapacity{3, 1, 3});
+        memo.replaceText(QByteArray("abc"));
+        memo.resize(300, 200);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        memo.setFocus();
+        memo.moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();
+        PaintCounter counter;
+        memo.viewport()->installEventFilter(&counter);
+        const auto shown = [&] { return QString::fromLatin1(memo.text()); };
+        QStringList log;
+        memo.setDisplayWait([&] {
+            log << (counter.paints > 0 ? QStringLiteral("drawn after a paint: ")
+                                       : QStringLiteral("drawn before any paint: ")) +
+                       shown();
+        });
+        connect(&memo, &TbsSkinMemo::changed,
+                [&] { log << QStringLiteral("changed: ") + shown(); });
+        const QString action =
+            operation.startsWith(QLatin1String("full ")) ? operation.mid(5) : operation;
+        if (action == QLatin1String("key x")) {
+            QTest::keyClick(&memo, Qt::Key_X);
+        } else if (action == QLatin1String("enter")) {
+            QTest::keyClick(&memo, Qt::Key_Return);
+        } else if (action == QLatin1String("backspace")) {
+            QTest::keyClick(&memo, Qt::Key_Backspace);
+        } else if (action == QLatin1String("delete")) {
+            QTest::keyClick(&memo, Qt::Key_Delete);
+        } else if (action == QLatin1String("left")) {
+            QTest::keyClick(&memo, Qt::Key_Left);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(action.mid(7));
+            QCoreApplication::sendEvent(&memo, &commit);
+        }
+        QCOMPARE(log, steps);
+    }
+
     // Changes the program makes itself are announced at once, without waiting for a paint.
     void programsOwnChangesAreAnnouncedAtOnce()
     {
