@@ -42,7 +42,7 @@ struct EncodedParagraphs
 // copied.
 qsizetype roomFor(qsizetype size)
 {
-    return size + std::max<qsizetype>(64 * 1024, size / 8);
+    return size + std::max(qsizetype(64) * 1024, size / 8);
 }
 
 // Replaces `length` bytes from `start` on with `fresh`, moving only the bytes after them and
