@@ -9,7 +9,8 @@
 # Settings: BENCH_KEYS (keys per editor and size, 400), BENCH_BLOCK (keys per turn, 20),
 # BENCH_SIZES (BYTES:LABEL pairs, default 10 KiB, 1 MiB and 10 MiB), BENCH_DIR (where the run
 # makes its folder for the files: a real disk, not tmpfs, so that bytes written count; default
-# BUILD-DIR), BENCH_SHOTS (a folder to keep a picture of each screen in after typing).
+# BUILD-DIR), BENCH_SHOTS (a folder to keep a picture of each screen in after typing),
+# BENCH_QUIET_MS (how long a window must have shown nothing new before a key, 120).
 # Installs the three other editors and xsettingsd, with what the build needs, when missing.
 set -euo pipefail
 
@@ -19,6 +20,7 @@ keys=${BENCH_KEYS:-400}
 block=${BENCH_BLOCK:-20}
 sizes=${BENCH_SIZES:-"10240:10 KiB,1048576:1 MiB,10485760:10 MiB"}
 shots=${BENCH_SHOTS:+$(realpath -m "$BENCH_SHOTS")}
+quiet=${BENCH_QUIET_MS:-120}
 
 "$source_dir/scripts/setup.sh" featherpad focuswriter mousepad xsettingsd
 
@@ -132,7 +134,8 @@ for entry in "${size_list[@]}"; do
         start_editor "$peer" chapter.txt ctrl+s "${peer,,}" chapter.txt
         editors+=("$EDITOR_ENTRY")
     done
-    "$bench" measure --label "$label" --keys "$keys" --block "$block" --size-of qinghe-novel \
+    "$bench" measure --label "$label" --keys "$keys" --block "$block" --quiet-ms "$quiet" \
+        --size-of qinghe-novel \
         "${editors[@]}"
     if [ -n "$shots" ]; then
         for screen in "${SCREENS[@]}"; do
