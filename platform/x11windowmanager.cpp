@@ -72,6 +72,15 @@ void x11FocusWithoutManager(WId window)
     xcb_flush(connection);
 }
 
+bool x11WithoutWindowManager()
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return false;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    return screen && !managerRuns(connection, screen);
+}
+
 bool x11WindowManagerMaximizes()
 {
     xcb_connection_t *connection = x11Connection();

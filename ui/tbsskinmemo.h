@@ -75,6 +75,15 @@ public:
     }
 
     /**
+     * Tells the editor how to learn that the primary selection's holder does not answer. A
+     * middle click then pastes nothing instead of waiting for it.
+     */
+    void setSelectionCheck(std::function<bool()> holderIsSilent)
+    {
+        m_selectionHolderIsSilent = std::move(holderIsSilent);
+    }
+
+    /**
      * The editor's context menu, built afresh from the editor's and the clipboard's state:
      * Undo, Cut, Copy, Paste, Delete and Select All with their enable rules.
      */
@@ -94,6 +103,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
@@ -117,4 +127,5 @@ private:
     bool m_changeHeld = false;
     TextCapacity m_capacity = TextCapacity::editor();
     std::function<bool()> m_holderIsSilent;
+    std::function<bool()> m_selectionHolderIsSilent;
 };
