@@ -116,6 +116,7 @@ void TestCommandLine::qtSeesOnlyPlatformAndDisplay()
     for (const QString &argument : std::as_const(arguments))
         owned.push_back(argument.toStdString());
     std::vector<char *> argv;
+    argv.reserve(owned.size() + 1);
     for (std::string &argument : owned)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
