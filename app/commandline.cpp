@@ -11,7 +11,7 @@ const char *const Usage = "Usage: qinghe-novel [OPTION]\n"
                           "  -h, --help     show this help and exit\n"
                           "  -v, --version  show the version and exit\n"
                           "\n"
-                          "Other arguments are ignored, apart from Qt's own options.\n"
+                          "Other arguments are ignored, apart from Qt's -platform and -display.\n"
                           "See qinghe-novel(1) for the exit statuses.\n";
 
 } // namespace
@@ -29,4 +29,23 @@ std::optional<std::string> commandLineReply(int argc, const char *const argv[],
             return "qinghe-novel " + std::string(version) + "\n";
     }
     return std::nullopt;
+}
+
+std::vector<char *> qtArguments(int argc, char *argv[])
+{
+    std::vector<char *> kept;
+    if (argc > 0 && argv[0] != nullptr)
+        kept.push_back(argv[0]);
+    for (int i = 1; i + 1 < argc && argv[i] != nullptr && argv[i + 1] != nullptr; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--")
+            break;
+        const std::string_view option = argument.substr(argument.rfind("--", 0) == 0 ? 1 : 0);
+        if (option == "-platform" || option == "-display") {
+            kept.push_back(argv[i]);
+            kept.push_back(argv[++i]);
+        }
+    }
+    kept.push_back(nullptr);
+    return kept;
 }

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <sysexits.h>
+#include <vector>
 
 namespace {
 
@@ -52,7 +53,11 @@ int main(int argc, char *argv[])
     const std::optional<QByteArray> platform = chooseQtPlatform(SessionEnvironment::current());
     if (platform)
         qputenv("QT_QPA_PLATFORM", *platform);
-    QApplication application(argc, argv);
+    // Qt sees only the choice of platform and display; its other options would change the
+    // window. Both live as long as the application, which keeps them.
+    std::vector<char *> qtArgv = qtArguments(argc, argv);
+    int qtArgc = int(qtArgv.size()) - 1;
+    QApplication application(qtArgc, qtArgv.data());
     // Programs started from here (the browser) choose for themselves, as the session would.
     if (platform)
         qunsetenv("QT_QPA_PLATFORM");

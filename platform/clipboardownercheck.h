@@ -8,6 +8,12 @@
 class ClipboardOwnerCheck
 {
 public:
+    /**
+     * Which of the desktop's clipboards: the one copy and paste use, or the primary selection
+     * (the text last selected anywhere, which a middle click pastes).
+     */
+    enum class Selection { Clipboard, Primary };
+
     virtual ~ClipboardOwnerCheck() = default;
 
     /**
@@ -16,5 +22,5 @@ public:
      * answered, and when the check cannot tell. Never waits longer than its time limit.
      * Throws nothing.
      */
-    virtual bool ownerIsSilent() = 0;
+    virtual bool ownerIsSilent(Selection selection) = 0;
 };

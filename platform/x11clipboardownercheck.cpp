@@ -49,7 +49,7 @@ xcb_window_t rootOf(xcb_connection_t *connection, int screenNumber)
 
 X11ClipboardOwnerCheck::X11ClipboardOwnerCheck(std::chrono::milliseconds limit) : m_limit(limit) {}
 
-bool X11ClipboardOwnerCheck::ownerIsSilent()
+bool X11ClipboardOwnerCheck::ownerIsSilent(Selection selection)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + m_limit;
@@ -60,7 +60,8 @@ bool X11ClipboardOwnerCheck::ownerIsSilent()
     if (xcb_connection_has_error(c))
         return false;
 
-    const xcb_intern_atom_cookie_t clipboardCookie = internAtom(c, "CLIPBOARD");
+    const xcb_intern_atom_cookie_t clipboardCookie =
+        internAtom(c, selection == Selection::Primary ? "PRIMARY" : "CLIPBOARD");
     const xcb_intern_atom_cookie_t targetsCookie = internAtom(c, "TARGETS");
     const xcb_intern_atom_cookie_t propertyCookie = internAtom(c, "QINGHE_CLIPBOARD_CHECK");
     const xcb_atom_t clipboard = atomOf(c, clipboardCookie);

@@ -5,8 +5,9 @@
 #include <chrono>
 
 /**
- * Asks the X11 clipboard's holder which forms it offers (the question every holder must
- * answer first, and the cheapest to answer) and waits for the answer a bounded time.
+ * Asks the holder of an X11 clipboard (CLIPBOARD, or PRIMARY for the primary selection) which
+ * forms it offers (the question every holder must answer first, and the cheapest to answer)
+ * and waits for the answer a bounded time.
  *
  * The check has a connection to the X server of its own, made for the one check and closed
  * after it: the answer arrives as an event, and Qt's connection hands all of its events to
@@ -26,7 +27,7 @@ public:
     explicit X11ClipboardOwnerCheck(std::chrono::milliseconds limit = DefaultLimit);
 
     /** See ClipboardOwnerCheck. Without an X server to connect to it cannot tell: false. */
-    bool ownerIsSilent() override;
+    bool ownerIsSilent(Selection selection) override;
 
 private:
     std::chrono::milliseconds m_limit;

@@ -72,6 +72,24 @@ void x11FocusWithoutManager(WId window)
     xcb_flush(connection);
 }
 
+bool x11WithoutWindowManager()
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return false;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen || managerRuns(connection, screen))
+        return false;
+    // A manager that does not announce itself the newer way still holds the screen's manager
+    // selection (ICCCM 2).
+    const xcb_atom_t selection = atom(connection, "WM_S0");
+    if (selection == XCB_ATOM_NONE)
+        return true;
+    const auto owner = reply(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return !owner || owner->owner == XCB_WINDOW_NONE;
+}
+
 bool x11WindowManagerMaximizes()
 {
     xcb_connection_t *connection = x11Connection();

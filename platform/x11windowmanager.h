@@ -20,3 +20,11 @@ bool x11WindowManagerMaximizes();
  * X11, does nothing: there the focus is the manager's to give. Throws nothing.
  */
 void x11FocusWithoutManager(WId window);
+
+/**
+ * True on X11 when no window manager runs (none announced on the root window, as above, and
+ * none holding the screen's manager selection WM_S0): then nobody takes a window's request to
+ * be minimized, and it stays on the screen as it was. False under a window manager and on any
+ * platform other than X11. Asks the X server each time. Throws nothing.
+ */
+bool x11WithoutWindowManager();

@@ -30,4 +30,10 @@ public:
      * now would wait for it. Never waits longer than a short check. Throws nothing.
      */
     virtual bool holderIsSilent() { return false; }
+
+    /**
+     * The same for the primary selection, the text last selected anywhere that a middle click
+     * pastes. Throws nothing.
+     */
+    virtual bool selectionHolderIsSilent() { return false; }
 };

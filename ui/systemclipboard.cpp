@@ -47,7 +47,16 @@ bool SystemClipboard::holderIsSilent()
 {
     if (!m_ownerCheck || !QGuiApplication::instance())
         return false;
-    return !QGuiApplication::clipboard()->ownsClipboard() && m_ownerCheck->ownerIsSilent();
+    return !QGuiApplication::clipboard()->ownsClipboard() &&
+           m_ownerCheck->ownerIsSilent(ClipboardOwnerCheck::Selection::Clipboard);
+}
+
+bool SystemClipboard::selectionHolderIsSilent()
+{
+    if (!m_ownerCheck || !QGuiApplication::instance())
+        return false;
+    return !QGuiApplication::clipboard()->ownsSelection() &&
+           m_ownerCheck->ownerIsSilent(ClipboardOwnerCheck::Selection::Primary);
 }
 
 QByteArray SystemClipboard::getText()
@@ -55,7 +64,8 @@ QByteArray SystemClipboard::getText()
     QClipboard &clipboard = open();
     // Our own content is at hand without asking anyone, and asking ourselves would wait for
     // an answer this thread gives only after the wait.
-    if (m_ownerCheck && !clipboard.ownsClipboard() && m_ownerCheck->ownerIsSilent())
+    if (m_ownerCheck && !clipboard.ownsClipboard() &&
+        m_ownerCheck->ownerIsSilent(ClipboardOwnerCheck::Selection::Clipboard))
         throw Failure(CannotOpen);
     const QMimeData *data = clipboard.mimeData();
     if (!data || !data->hasText())

@@ -48,6 +48,9 @@ public:
     /** The owner check's answer while another program holds the clipboard; false otherwise. */
     bool holderIsSilent() override;
 
+    /** The same for the primary selection. */
+    bool selectionHolderIsSilent() override;
+
     /**
      * The one form in which this program hands text to other programs, whether by the Copy
      * command or by the editor's own copy: plain text alone, as putText() describes it. The

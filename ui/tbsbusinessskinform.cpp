@@ -207,6 +207,10 @@ void TbsBusinessSkinForm::perform(FrameStep step)
 
 void TbsBusinessSkinForm::minimizeWindow()
 {
+    // Without a window manager nobody hides the window: asking would only leave Qt believing
+    // it minimized while it stays on the screen, nameless to screen readers.
+    if (x11WithoutWindowManager())
+        return;
     // The window is the program's only one, so this minimizes the whole application; the
     // frame's own state stays as it is until the window comes back.
     m_form->showMinimized();

@@ -85,6 +85,10 @@ public:
      */
     void setManagerMaximizes(ManagerMaximizes query);
 
+    /**
+     * Minimizes the window to the taskbar. On an X server without a window manager, where
+     * nothing would hide it, the window is left as it is.
+     */
     void minimizeWindow();
     void maximizeWindow();
     void restoreWindow();

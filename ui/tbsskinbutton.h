@@ -7,7 +7,8 @@
 /**
  * A command button drawn from the skin's "button" object. A left press shows its pressed look
  * and takes the keyboard focus; releasing over the button clicks it. While it holds the focus,
- * Space (pressed and released) clicks it, and Enter clicks it at once.
+ * Space (pressed and released) clicks it, and Enter clicks it at once; with Alt held neither
+ * does.
  */
 class TbsSkinButton : public QPushButton, public SkinnedControlOf<ButtonLook>
 {
@@ -18,4 +19,5 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 };

@@ -17,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -105,6 +106,14 @@ QString TbsSkinMemo::removedText(int position, int count) const
 
 void TbsSkinMemo::keyPressEvent(QKeyEvent *event)
 {
+    // The desktops' other key for the context menu.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, rect().center(),
+                                  mapToGlobal(rect().center()));
+        contextMenuEvent(&request);
+        event->accept();
+        return;
+    }
     // Asking a holder that does not answer would freeze the window for seconds.
     if (event->matches(QKeySequence::Paste) && m_holderIsSilent && m_holderIsSilent()) {
         QApplication::beep();
@@ -117,12 +126,32 @@ void TbsSkinMemo::keyPressEvent(QKeyEvent *event)
         inserted = QStringLiteral("\n");
     else if (!event->text().isEmpty() && event->text().at(0).isPrint())
         inserted = event->text();
+    // Alt with a key is a request to the window (Alt+F4, a window manager's keys), never text.
+    // AltGr, which types the third characters of a layout, is not Alt.
+    if (!inserted.isEmpty() && (event->modifiers() & Qt::AltModifier)) {
+        event->ignore();
+        return;
+    }
     if (!inserted.isEmpty() && !isReadOnly() && !acceptsInsertion(inserted)) {
         QApplication::beep();
         event->accept();
         return;
     }
     showBeforeAnnouncing([&] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void TbsSkinMemo::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A middle click pastes the primary selection, which is read from its holder; asking one
+    // that does not answer would freeze the window for seconds.
+    if (event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection() && m_selectionHolderIsSilent &&
+        m_selectionHolderIsSilent()) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 void TbsSkinMemo::inputMethodEvent(QInputMethodEvent *event)
@@ -227,8 +256,14 @@ void TbsSkinMemo::applySkin()
     setPalette(colours);
 
     const int margin = memo ? memo->textMargin.value_or(PlainTextMargin) : PlainTextMargin;
-    if (document()->documentMargin() != margin)
+    if (document()->documentMargin() != margin) {
+        // To the document a new margin is an edit of its frame, which the editor would offer
+        // to undo; before any edit of the writer's there is nothing to undo.
+        const bool history = document()->isUndoAvailable() || document()->isRedoAvailable();
         document()->setDocumentMargin(margin);
+        if (!history)
+            document()->clearUndoRedoStacks();
+    }
     SkinnedControl::applySkin();
 }
 

@@ -82,6 +82,15 @@ public:
     void setDisplayWait(std::function<void()> wait) { m_waitForDisplay = std::move(wait); }
 
     /**
+     * Tells the editor how to learn that the primary selection's holder does not answer. A
+     * middle click then pastes nothing instead of waiting for it.
+     */
+    void setSelectionCheck(std::function<bool()> holderIsSilent)
+    {
+        m_selectionHolderIsSilent = std::move(holderIsSilent);
+    }
+
+    /**
      * The editor's context menu, built afresh from the editor's and the clipboard's state:
      * Undo, Cut, Copy, Paste, Delete and Select All with their enable rules.
      */
@@ -101,6 +110,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
@@ -125,5 +135,6 @@ private:
     bool m_changeHeld = false;
     TextCapacity m_capacity = TextCapacity::editor();
     std::function<bool()> m_holderIsSilent;
+    std::function<bool()> m_selectionHolderIsSilent;
     std::function<void()> m_waitForDisplay;
 };

@@ -76,8 +76,10 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
             this, [this] { showSyncFailures(); }, Qt::QueuedConnection);
     });
     createControls(names, urlOpener);
-    // The editor's own paste asks the clipboard the same question as the Paste command.
+    // The editor's own paste asks the clipboard the same question as the Paste command, and
+    // its middle-click paste asks it of the primary selection.
     Memo1->setClipboardCheck([&clipboard] { return clipboard.holderIsSilent(); });
+    Memo1->setSelectionCheck([&clipboard] { return clipboard.selectionHolderIsSilent(); });
     // The frame goes round the finished window, growing it so the client area keeps its size.
     bsBusinessSkinForm1 = createChild<TbsBusinessSkinForm>(this, bsSkinData1);
     // The frame paints itself; its system menu is drawn through the skin style, as the

@@ -12,6 +12,8 @@ class TestCommandLine : public QObject
 private Q_SLOTS:
     void reply_data();
     void reply();
+    void qtSeesOnlyPlatformAndDisplay_data();
+    void qtSeesOnlyPlatformAndDisplay();
 };
 
 void TestCommandLine::reply_data()
@@ -63,6 +65,70 @@ void TestCommandLine::reply()
         for (const char *option : {"-h, --help", "-v, --version"})
             QVERIFY2(text.contains(QLatin1String(option)), option);
     }
+}
+
+void TestCommandLine::qtSeesOnlyPlatformAndDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("kept");
+
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("platform and display") << QStringList{"-platform", "xcb", "-display", ":3"}
+                                          << QStringList{"-platform", "xcb", "-display", ":3"};
+    QTest::newRow("with two dashes") << QStringList{"--platform", "offscreen", "--display", ":1"}
+                                     << QStringList{"--platform", "offscreen", "--display", ":1"};
+    QTest::newRow("Qt's window options") << QStringList{"-qwindowtitle",
+                                                        "HELLO",
+                                                        "-qwindowgeometry",
+                                                        "300x200+10+10",
+                                                        "-reverse",
+                                                        "-style",
+                                                        "fusion",
+                                                        "-stylesheet",
+                                                        "x.qss",
+                                                        "-geometry",
+                                                        "1x1",
+                                                        "-title",
+                                                        "T",
+                                                        "-qwindowicon",
+                                                        "i.png",
+                                                        "-session",
+                                                        "s",
+                                                        "-widgetcount",
+                                                        "-platformtheme",
+                                                        "gtk3"}
+                                         << QStringList();
+    QTest::newRow("mixed, in order")
+        << QStringList{"notes.txt", "-reverse", "-display", ":2", "-qwindowtitle", "-platform"}
+        << QStringList{"-display", ":2"};
+    QTest::newRow("a value is not an option")
+        << QStringList{"-qwindowtitle", "-platform", "x"} << QStringList{"-platform", "x"};
+    QTest::newRow("without its value") << QStringList{"-platform"} << QStringList();
+    QTest::newRow("after --") << QStringList{"--", "-platform", "xcb"} << QStringList();
+}
+
+void TestCommandLine::qtSeesOnlyPlatformAndDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, kept);
+
+    std::vector<std::string> owned{"qinghe-novel"};
+    for (const QString &argument : std::as_const(arguments))
+        owned.push_back(argument.toStdString());
+    std::vector<char *> argv;
+    argv.reserve(owned.size() + 1);
+    for (std::string &argument : owned)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const std::vector<char *> qt = qtArguments(int(owned.size()), argv.data());
+    QVERIFY(!qt.empty());
+    QCOMPARE(qt.back(), nullptr);
+    QCOMPARE(qt.front(), argv.front());
+    QStringList actual;
+    for (std::size_t i = 1; i + 1 < qt.size(); ++i)
+        actual << QString::fromLocal8Bit(qt[i]);
+    QCOMPARE(actual, kept);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

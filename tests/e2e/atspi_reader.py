@@ -11,6 +11,7 @@ asked for.
   atspi_reader.py insert ROLE NAME TEXT     inserts TEXT at the end of the text
   atspi_reader.py extents ROLE NAME         x y width height on the screen
   atspi_reader.py description ROLE NAME     the accessible description
+  atspi_reader.py states ROLE NAME          its states (enabled, focused, ...), one a line
   atspi_reader.py focus ROLE NAME           asks the element to take the focus
   atspi_reader.py focused                   role and name of the element with the focus
   atspi_reader.py listen                    the program's events, one a line, until ended:
@@ -142,6 +143,9 @@ def main(argv):
         print(node.queryEditableText().insertText(end, inserted, len(inserted)))
     elif command == "description":
         print(find(*args).description)
+    elif command == "states":
+        for state in sorted(state.value_nick for state in find(*args).getState().get_states()):
+            print(state)
     elif command == "focus":
         print(find(*args).queryComponent().grabFocus())
     elif command == "focused":

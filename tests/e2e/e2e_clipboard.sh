@@ -168,4 +168,32 @@ wait "$HOLDER_PID" 2>/dev/null || true
 click_at $PASTE
 expect_file novel/01.chr 'abc\r\n\xb5\xda\xd2\xbb\r\n'
 [ -z "$(failure_box)" ] || fail "Paste of an empty clipboard failed"
+
+# A middle click pastes the primary selection that another program holds, where the caret goes
+# (below the text: at its end). A holder that stops answering (a stopped xclip) does not
+# freeze the window: the key typed after the click is saved well before Qt's own wait for the
+# holder would end, and nothing is pasted.
+CHAPTER='abc\r\n\xb5\xda\xd2\xbb\r\n'
+printf 'sel' >"$E2E_TMP/primary"
+xclip -quiet -selection primary "$E2E_TMP/primary" >/dev/null 2>&1 &
+PRIMARY_PID=$!
+at_exit 'kill -CONT "$PRIMARY_PID" 2>/dev/null; kill "$PRIMARY_PID" 2>/dev/null'
+poll eval '[ "$(xclip -o -selection primary 2>/dev/null)" = sel ]' \
+    || fail "xclip did not take the primary selection"
+point_at 400 300
+xdotool click 2
+CHAPTER="${CHAPTER}sel"
+expect_file novel/01.chr "$CHAPTER"
+kill -STOP "$PRIMARY_PID"
+point_at 400 300
+start=$(now_ms)
+xdotool click 2
+type_text "7"
+CHAPTER="${CHAPTER}7"
+expect_file novel/01.chr "$CHAPTER"
+elapsed=$(( $(now_ms) - start ))
+echo "middle click with a stopped selection holder: the next key saved after $elapsed ms"
+[ "$elapsed" -lt 2000 ] || fail "the key after the middle click took $elapsed ms"
+[ -z "$(failure_box)" ] || fail "the middle click showed a box"
+kill -CONT "$PRIMARY_PID"
 echo "e2e_clipboard: passed"

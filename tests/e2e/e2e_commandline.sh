@@ -42,4 +42,44 @@ check_all
 
 start_xvfb
 check_all
+
+# Qt's own options that would change the window are ignored: it has the program's title, place
+# and size, and its caption bar is drawn as without them. The choice of display is kept.
+close_app() {
+    xdotool windowfocus --sync "$WINDOW" key alt+F4
+    local status=0
+    wait "$APP_PID" || status=$?
+    APP_PID=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status ($1)"
+}
+
+# The window's title as taskbars read it, its geometry, and a picture of its caption bar.
+describe_window() {
+    read_window_frame
+    xprop -id "$WINDOW" _NET_WM_NAME WM_NAME >"$1.names"
+    geometry >"$1.geometry"
+    still_shot "$1.png"
+    convert "$1.png" -crop "${WINDOW_WIDTH}x${CLIENT_TOP}+0+0" +repage "$1.caption.png"
+}
+
+start_app
+describe_window "$E2E_TMP/plain"
+close_app "without options"
+
+start_app -qwindowtitle HELLO -qwindowgeometry 300x200+10+10 -reverse -style fusion
+describe_window "$E2E_TMP/options"
+close_app "with Qt's window options"
+cmp -s "$E2E_TMP/plain.names" "$E2E_TMP/options.names" \
+    || fail "the options changed the title: $(cat "$E2E_TMP/options.names")"
+cmp -s "$E2E_TMP/plain.geometry" "$E2E_TMP/options.geometry" \
+    || fail "the options moved the window: $(cat "$E2E_TMP/options.geometry")"
+differing=$(differing_pixels "$E2E_TMP/plain.caption.png" "$E2E_TMP/options.caption.png")
+[ "$differing" -eq 0 ] || fail "the options changed $differing pixels of the caption bar"
+
+(cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec env -u DISPLAY "$APP" -display "$DISPLAY" \
+    >"$E2E_TMP/app.log" 2>&1) &
+APP_PID=$!
+poll eval 'WINDOW=$(main_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null' || true
+[ -n "$WINDOW" ] || fail "-display did not reach the program: $(cat "$E2E_TMP/app.log")"
+close_app "with -display"
 echo "command line: passed"

@@ -222,9 +222,9 @@ reader() {
     /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi_reader.py" "$@"
 }
 
-# Starts the program in the work folder and waits for its window.
+# Starts the program in the work folder, with any arguments given, and waits for its window.
 start_app() {
-    (cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec "$APP" >"$E2E_TMP/app.log" 2>&1) &
+    (cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec "$APP" "$@" >"$E2E_TMP/app.log" 2>&1) &
     APP_PID=$!
     poll eval 'WINDOW=$(main_window); [ -n "$WINDOW" ] || ! kill -0 "$APP_PID" 2>/dev/null' \
         || true

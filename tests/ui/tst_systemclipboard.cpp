@@ -10,16 +10,18 @@
 
 #include <memory>
 
-// An owner check with a fixed finding, counting how often it was asked.
+// An owner check with a fixed finding, counting how often it was asked and about which.
 class FakeOwnerCheck : public ClipboardOwnerCheck
 {
 public:
     bool silent = false;
     int checks = 0;
+    Selection asked = Selection::Clipboard;
 
-    bool ownerIsSilent() override
+    bool ownerIsSilent(Selection selection) override
     {
         ++checks;
+        asked = selection;
         return silent;
     }
 };
@@ -79,6 +81,7 @@ private Q_SLOTS:
         SystemClipboard clipboard(&owner);
         QCOMPARE(messageOf([&] { clipboard.getText(); }), QStringLiteral("Cannot open clipboard"));
         QCOMPARE(owner.checks, 1);
+        QCOMPARE(owner.asked, ClipboardOwnerCheck::Selection::Clipboard);
         QCOMPARE(desktop().text(), QStringLiteral("held"));
     }
 
@@ -95,6 +98,22 @@ private Q_SLOTS:
         clipboard.putText(QByteArray("new"));
         QCOMPARE(owner.checks, 1);
         QCOMPARE(desktop().text(), QStringLiteral("new"));
+    }
+
+    // Each of the two clipboards is asked about its own holder: a middle click must not go
+    // by what the copy-and-paste clipboard's holder does, nor the reverse.
+    void eachClipboardAsksAboutItsOwnHolder()
+    {
+        FakeOwnerCheck owner;
+        owner.silent = true;
+        SystemClipboard clipboard(&owner);
+        QVERIFY(clipboard.selectionHolderIsSilent());
+        QCOMPARE(owner.asked, ClipboardOwnerCheck::Selection::Primary);
+        QVERIFY(clipboard.holderIsSilent());
+        QCOMPARE(owner.asked, ClipboardOwnerCheck::Selection::Clipboard);
+        owner.silent = false;
+        QVERIFY(!clipboard.selectionHolderIsSilent());
+        QCOMPARE(owner.checks, 3);
     }
 
     // The form shared by the Copy command and the editor's own copy: plain text alone.

@@ -4,6 +4,7 @@
 #include "ui/tbsskinmemo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -13,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -400,6 +404,50 @@ private Q_SLOTS:
     // An X clipboard that nobody holds (a fresh session, or its holder has ended) hands out
     // data with no forms at all, on which Qt's own paste crashes. Whichever way the editor
     // pastes, data without text inserts nothing: the selection stays and nothing is saved.
+    // The keyboard's requests for the context menu, the menu key and Shift+F10, open it at
+    // the editor's centre; F10 alone is a menu request the window answers with nothing.
+    void keyboardOpensTheContextMenuAtTheCentre_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+F10") << int(Qt::Key_F10) << int(Qt::ControlModifier) << false;
+    }
+
+    void keyboardOpensTheContextMenuAtTheCentre()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        TbsSkinMemo memo;
+        memo.resize(300, 200);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        memo.setPlainText(QStringLiteral("abc"));
+        std::optional<QPoint> shownAt;
+        QStringList items;
+        // The menu runs its own loop; it is read and closed from within it.
+        QTimer::singleShot(0, &memo, [&] {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (!popup)
+                return;
+            shownAt = popup->pos();
+            for (const QAction *action : popup->actions())
+                items << action->text();
+            popup->close();
+        });
+        QTest::keyClick(&memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCoreApplication::processEvents();
+        QCOMPARE(shownAt.has_value(), opens);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("abc"));
+        if (!opens)
+            return;
+        QCOMPARE(*shownAt, memo.mapToGlobal(memo.rect().center()));
+        QCOMPARE(items.first(), QStringLiteral("撤消"));
+    }
+
     void pasteWithoutTextInsertsNothing_data()
     {
         QTest::addColumn<QString>("held");

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 
@@ -95,6 +96,110 @@ private Q_SLOTS:
         typeText(form->Memo1, QStringLiteral("第一"));
         QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc\r\n\xb5\xda\xd2\xbb"));
         QVERIFY(m_fixture.failures.shown.isEmpty());
+    }
+
+    // Alt with a key asks the window, never the focused control: no text is typed or saved
+    // and no button clicks, whichever control has the focus. Alt+F4 still closes.
+    void altKeysNeitherTypeNorClick_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char *control, int key, const QString &text) {
+            QTest::addRow("%s %s", control, qPrintable(QKeySequence(key | Qt::ALT).toString()))
+                << QString::fromLatin1(control) << key << text;
+        };
+        for (const char *control : {"editor", "Paste", "About"}) {
+            row(control, Qt::Key_A, QStringLiteral("a"));
+            row(control, Qt::Key_X, QStringLiteral("x"));
+            row(control, Qt::Key_Space, QStringLiteral(" "));
+            row(control, Qt::Key_Return, QStringLiteral("\r"));
+            row(control, Qt::Key_Enter, QStringLiteral("\r"));
+            row(control, Qt::Key_Exclam, QStringLiteral("!"));
+        }
+    }
+
+    void altKeysNeitherTypeNorClick()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        const auto form = m_fixture.open();
+        form->Memo1->setFocus();
+        QTest::keyClicks(form->Memo1, QStringLiteral("one"));
+        QWidget *target = form->Memo1;
+        if (control == QLatin1String("Paste"))
+            target = form->bsSkinButton5;
+        else if (control == QLatin1String("About"))
+            target = form->bsSkinButton6;
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+
+        QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier, text);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier, text);
+        QCoreApplication::sendEvent(target, &release);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("one"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("one"));
+        QVERIFY(!form->bsSkinPanel2->isVisible());
+        QVERIFY(m_fixture.failures.shown.isEmpty());
+        // The same key without Alt does type or click: the control was the one reached.
+        QTest::keyClick(target, Qt::Key_Space);
+        if (target == form->Memo1)
+            QCOMPARE(m_fixture.chapterFile(1), QByteArray("one "));
+        else if (target == form->bsSkinButton5)
+            QCOMPARE(m_fixture.chapterFile(1), QByteArray("one\r\n"));
+        else
+            QVERIFY(form->bsSkinPanel2->isVisible());
+        QTest::keyClick(form.get(), Qt::Key_F4, Qt::AltModifier);
+        QVERIFY(!form->isVisible());
+    }
+
+    // Space pressed on a button, then Alt before it is let go: the button comes up, unclicked.
+    void altDuringSpaceLeavesTheButtonUnclicked()
+    {
+        const auto form = m_fixture.open();
+        form->bsSkinButton6->setFocus();
+        QTRY_VERIFY(form->bsSkinButton6->hasFocus());
+        QTest::keyPress(form->bsSkinButton6, Qt::Key_Space);
+        QVERIFY(form->bsSkinButton6->isDown());
+        QTest::keyRelease(form->bsSkinButton6, Qt::Key_Space, Qt::AltModifier);
+        QVERIFY(!form->bsSkinButton6->isDown());
+        QTest::keyRelease(form->bsSkinButton6, Qt::Key_Space);
+        QVERIFY(!form->bsSkinPanel2->isVisible());
+    }
+
+    // Nothing to undo after a start, whatever chapter 1 held: no folder, an empty file, text.
+    void nothingToUndoAtTheStart_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QByteArray>("chapter");
+        QTest::newRow("no chapter folder") << false << QByteArray();
+        QTest::newRow("empty chapter") << true << QByteArray();
+        QTest::newRow("chapter with text") << true << QByteArray("abc\r\n\xb5\xda");
+    }
+
+    void nothingToUndoAtTheStart()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QByteArray, chapter);
+        if (folder) {
+            QDir().mkdir(QStringLiteral("novel"));
+            ChapterDirFixture::write(QStringLiteral("novel/01.chr"), chapter);
+        }
+        const auto form = m_fixture.open(false);
+        QVERIFY(!form->Memo1->document()->isUndoAvailable());
+        QVERIFY(!form->Memo1->document()->isRedoAvailable());
+        const auto menu = form->Memo1->createContextMenu();
+        QVERIFY(!menu->actions().at(0)->isEnabled());
+        // Typing makes an edit to undo, and undoing it leaves nothing more.
+        QTest::keyClicks(form->Memo1, QStringLiteral("z"));
+        QVERIFY(form->Memo1->document()->isUndoAvailable());
+        form->Memo1->undo();
+        QVERIFY(!form->Memo1->document()->isUndoAvailable());
+        QCOMPARE(m_fixture.chapterFile(1), chapter);
     }
 
     void chapterButtonsSwitch()
