@@ -43,7 +43,9 @@ press() {
 # The program's events from here on, one a line (see atspi_reader.py listen).
 LISTEN_PID=""
 start_listening() {
-    reader listen >"$E2E_TMP/events" 2>"$E2E_TMP/listen.log" &
+    # The reader itself in the background, not a shell running it: ending this process must
+    # end the listener.
+    /usr/bin/python3 "$ATSPI_READER" listen >"$E2E_TMP/events" 2>"$E2E_TMP/listen.log" &
     LISTEN_PID=$!
     at_exit '[ -n "$LISTEN_PID" ] && kill "$LISTEN_PID"'
     poll grep -qx ready "$E2E_TMP/events" || fail "the event listener did not start"

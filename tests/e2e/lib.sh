@@ -218,8 +218,9 @@ start_accessibility_bus() {
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
+ATSPI_READER="$(dirname "${BASH_SOURCE[0]}")/atspi_reader.py"
 reader() {
-    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi_reader.py" "$@"
+    /usr/bin/python3 "$ATSPI_READER" "$@"
 }
 
 # Starts the program in the work folder, with any arguments given, and waits for its window.
