@@ -5,6 +5,29 @@
 #include <string>
 #include <vector>
 
+// A program's command line as main() gets it: its name, the arguments, a null pointer.
+class CommandLine
+{
+public:
+    explicit CommandLine(const QStringList &arguments)
+    {
+        m_owned.emplace_back("qinghe-novel");
+        for (const QString &argument : arguments)
+            m_owned.push_back(argument.toStdString());
+        m_argv.reserve(m_owned.size() + 1);
+        for (std::string &argument : m_owned)
+            m_argv.push_back(argument.data());
+        m_argv.push_back(nullptr);
+    }
+
+    int argc() const { return int(m_owned.size()); }
+    char **argv() { return m_argv.data(); }
+
+private:
+    std::vector<std::string> m_owned;
+    std::vector<char *> m_argv;
+};
+
 class TestCommandLine : public QObject
 {
     Q_OBJECT
@@ -40,17 +63,8 @@ void TestCommandLine::reply()
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
 
-    std::vector<std::string> owned{"qinghe-novel"};
-    for (const QString &argument : std::as_const(arguments))
-        owned.push_back(argument.toStdString());
-    std::vector<const char *> argv;
-    argv.reserve(owned.size() + 1);
-    for (const std::string &argument : owned)
-        argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
-
-    const std::optional<std::string> reply =
-        commandLineReply(int(owned.size()), argv.data(), "9.8.7.6");
+    CommandLine line(arguments);
+    const std::optional<std::string> reply = commandLineReply(line.argc(), line.argv(), "9.8.7.6");
     if (expected.isEmpty()) {
         QVERIFY2(!reply, reply ? reply->c_str() : "");
         return;
@@ -112,19 +126,11 @@ void TestCommandLine::qtSeesOnlyPlatformAndDisplay()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, kept);
 
-    std::vector<std::string> owned{"qinghe-novel"};
-    for (const QString &argument : std::as_const(arguments))
-        owned.push_back(argument.toStdString());
-    std::vector<char *> argv;
-    argv.reserve(owned.size() + 1);
-    for (std::string &argument : owned)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const std::vector<char *> qt = qtArguments(int(owned.size()), argv.data());
+    CommandLine line(arguments);
+    const std::vector<char *> qt = qtArguments(line.argc(), line.argv());
     QVERIFY(!qt.empty());
     QCOMPARE(qt.back(), nullptr);
-    QCOMPARE(qt.front(), argv.front());
+    QCOMPARE(qt.front(), line.argv()[0]);
     QStringList actual;
     for (std::size_t i = 1; i + 1 < qt.size(); ++i)
         actual << QString::fromLocal8Bit(qt[i]);

@@ -81,19 +81,6 @@ expect_event() {
     echo "$line"
 }
 
-# Puts the focus on the element as a reader's focus command does, and waits until it has it.
-focus_on() {
-    local wanted="$1	$2"
-    [ "$(reader focus "$1" "$2")" = True ] || fail "$1 '$2' did not take the focus"
-    poll eval '[ "$(reader focused)" = "$wanted" ]' || fail "the focus is not on $1 '$2'"
-}
-
-expect_focused() {
-    local focused
-    focused=$(reader focused)
-    [ "$focused" = "$1	$2" ] || fail "$3: the focus is on '$focused', not on $1 '$2'"
-}
-
 start_xvfb
 start_accessibility_bus
 mkdir -p "$E2E_WORK/novel"

@@ -45,14 +45,6 @@ check_all
 
 # Qt's own options that would change the window are ignored: it has the program's title, place
 # and size, and its caption bar is drawn as without them. The choice of display is kept.
-close_app() {
-    xdotool windowfocus --sync "$WINDOW" key alt+F4
-    local status=0
-    wait "$APP_PID" || status=$?
-    APP_PID=""
-    [ "$status" -eq 0 ] || fail "the program ended with status $status ($1)"
-}
-
 # The window's title as taskbars read it, its geometry, and a picture of its caption bar.
 describe_window() {
     read_window_frame

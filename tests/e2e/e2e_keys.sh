@@ -41,25 +41,10 @@ chapter_is_one_of() {
     return 1
 }
 
-# Puts the focus on the element as a reader's focus command does, and waits until it has it.
-focus_on() {
-    local wanted="$1	$2"
-    [ "$(reader focus "$1" "$2")" = True ] || fail "$1 '$2' did not take the focus"
-    poll eval '[ "$(reader focused)" = "$wanted" ]' || fail "the focus is not on $1 '$2'"
-}
-
-expect_focused() {
-    local focused
-    focused=$(reader focused)
-    [ "$focused" = "$1	$2" ] || fail "$3: the focus is on '$focused', not on $1 '$2'"
-}
-
-close_app() {
-    xdotool windowfocus --sync "$WINDOW" key alt+F4
-    local status=0
-    wait "$APP_PID" || status=$?
-    APP_PID=""
-    [ "$status" -eq 0 ] || fail "the program ended with status $status ($1)"
+# Fails unless a reader finds the window under the program's title; $1 names the step.
+expect_window_named() {
+    reader tree | awk -F'\t' -v title="$TITLE" '$2 == "frame" && $3 == title { found = 1 }
+        END { exit !found }' || fail "$1 the window has no name for a reader"
 }
 
 start_xvfb
@@ -137,13 +122,11 @@ if [ -z "${E2E_WM:-}" ]; then
     # The press is answered first and then acted on; the window's own answer comes after.
     reader tree >/dev/null
     sleep 0.3
-    reader tree | awk -F'\t' -v title="$TITLE" '$2 == "frame" && $3 == title { found = 1 }
-        END { exit !found }' || fail "after minimize the window has no name for a reader"
+    expect_window_named "after minimize"
     expect_geometry "$normal" "after minimize without a window manager"
     [ "$(reader do "push button" 最大化 Press)" = True ] || fail "pressing 最大化"
     expect_geometry "0 0 $SCREEN_WIDTH $SCREEN_HEIGHT" "maximized after minimize"
-    reader tree | awk -F'\t' -v title="$TITLE" '$2 == "frame" && $3 == title { found = 1 }
-        END { exit !found }' || fail "after maximize the window has no name for a reader"
+    expect_window_named "after maximize"
     [ "$(reader do "push button" 还原 Press)" = True ] || fail "pressing 还原"
     expect_geometry "$normal" "restored after minimize"
     click_at 400 200

@@ -223,6 +223,20 @@ reader() {
     /usr/bin/python3 "$ATSPI_READER" "$@"
 }
 
+# Puts the focus on the element as a reader's focus command does, and waits until it has it.
+focus_on() {
+    local wanted="$1	$2"
+    [ "$(reader focus "$1" "$2")" = True ] || fail "$1 '$2' did not take the focus"
+    poll eval '[ "$(reader focused)" = "$wanted" ]' || fail "the focus is not on $1 '$2'"
+}
+
+# Fails unless the element of this role and name has the focus; $3 names the step.
+expect_focused() {
+    local focused
+    focused=$(reader focused)
+    [ "$focused" = "$1	$2" ] || fail "$3: the focus is on '$focused', not on $1 '$2'"
+}
+
 # Starts the program in the work folder, with any arguments given, and waits for its window.
 start_app() {
     (cd "$E2E_WORK" && PATH="$E2E_BIN:$PATH" exec "$APP" "$@" >"$E2E_TMP/app.log" 2>&1) &
@@ -232,6 +246,16 @@ start_app() {
     [ -n "$WINDOW" ] && return 0
     cat "$E2E_TMP/app.log" >&2
     fail "the window did not appear"
+}
+
+# Closes the window with Alt+F4 and waits for the program, which must end with status 0; $1
+# names the step.
+close_app() {
+    xdotool windowfocus --sync "$WINDOW" key alt+F4
+    local status=0
+    wait "$APP_PID" || status=$?
+    APP_PID=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status ($1)"
 }
 
 # The first visible window captioned with the program's title, if any.
