@@ -73,6 +73,32 @@ class TestTbsSkinMemo : public QObject
 {
     Q_OBJECT
 
+    // A writer's edit named in a test table: "key x", "enter", "backspace", "delete", "left",
+    // "commit TEXT" (input-method text) or "paste TEXT" (Ctrl+V of the text).
+    static void perform(TbsSkinMemo &memo, const QString &operation)
+    {
+        if (operation == QLatin1String("key x")) {
+            QTest::keyClick(&memo, Qt::Key_X);
+        } else if (operation == QLatin1String("enter")) {
+            QTest::keyClick(&memo, Qt::Key_Return);
+        } else if (operation == QLatin1String("backspace")) {
+            QTest::keyClick(&memo, Qt::Key_Backspace);
+        } else if (operation == QLatin1String("delete")) {
+            QTest::keyClick(&memo, Qt::Key_Delete);
+        } else if (operation == QLatin1String("left")) {
+            QTest::keyClick(&memo, Qt::Key_Left);
+        } else if (operation.startsWith(QLatin1String("commit "))) {
+            QInputMethodEvent commit;
+            commit.setCommitString(operation.mid(7));
+            QCoreApplication::sendEvent(&memo, &commit);
+        } else if (operation.startsWith(QLatin1String("paste "))) {
+            QGuiApplication::clipboard()->setText(operation.mid(6));
+            QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown operation ") + operation));
+        }
+    }
+
 private Q_SLOTS:
     // While the document announces an edit, the editor tells the text it removed, whichever
     // way the text goes: a screen reader hears it instead of as many spaces.
@@ -186,21 +212,7 @@ private Q_SLOTS:
                 [&] { log << QStringLiteral("changed: ") + shown(); });
         const QString action =
             operation.startsWith(QLatin1String("full ")) ? operation.mid(5) : operation;
-        if (action == QLatin1String("key x")) {
-            QTest::keyClick(&memo, Qt::Key_X);
-        } else if (action == QLatin1String("enter")) {
-            QTest::keyClick(&memo, Qt::Key_Return);
-        } else if (action == QLatin1String("backspace")) {
-            QTest::keyClick(&memo, Qt::Key_Backspace);
-        } else if (action == QLatin1String("delete")) {
-            QTest::keyClick(&memo, Qt::Key_Delete);
-        } else if (action == QLatin1String("left")) {
-            QTest::keyClick(&memo, Qt::Key_Left);
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(action.mid(7));
-            QCoreApplication::sendEvent(&memo, &commit);
-        }
+        perform(memo, action);
         QCOMPARE(log, steps);
     }
 
@@ -604,20 +616,7 @@ private Q_SLOTS:
         memo.setPlainText(start);
         memo.moveCursor(QTextCursor::End);
         QSignalSpy spy(&memo, &TbsSkinMemo::changed);
-        if (operation == QLatin1String("key x")) {
-            QTest::keyClick(&memo, Qt::Key_X);
-        } else if (operation == QLatin1String("enter")) {
-            QTest::keyClick(&memo, Qt::Key_Return);
-        } else if (operation == QLatin1String("backspace")) {
-            QTest::keyClick(&memo, Qt::Key_Backspace);
-        } else if (operation.startsWith(QLatin1String("commit "))) {
-            QInputMethodEvent commit;
-            commit.setCommitString(operation.mid(7));
-            QCoreApplication::sendEvent(&memo, &commit);
-        } else {
-            QGuiApplication::clipboard()->setText(operation.mid(6));
-            QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
-        }
+        perform(memo, operation);
         const QString expected = after.isEmpty() ? start : after;
         QCOMPARE(memo.toPlainText(), expected);
         QCOMPARE(memo.text(), CodePage::encode(expected));
