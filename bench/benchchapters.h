@@ -2,7 +2,9 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterswitcher.h"
-#include "chapters/keptversions.h"
+#include "chapters/chapterfiles.h"
+#include "chapters/chapterhistory.h"
+#include "chapters/historykeeper.h"
 #include "chapters/versionchooser.h"
 
 #include <QDir>
@@ -15,13 +17,14 @@ class BenchChapters
 {
 public:
     explicit BenchChapters(ChapterEditor &memo)
-        : m_kept(QDir::currentPath() + QStringLiteral("/kept")),
-          m_chapters(memo, m_sync, m_neverAsked, m_kept)
+        : m_history(QDir::currentPath() + QStringLiteral("/history"), chapterFolderPath()),
+          m_keeper(m_history), m_chapters(memo, m_sync, m_neverAsked, m_keeper)
     {
     }
 
     ChapterSwitcher &chapters() { return m_chapters; }
     BackgroundSync &sync() { return m_sync; }
+    ChapterHistory &history() { return m_history; }
 
 private:
     class NeverAsked : public VersionChooser
@@ -35,6 +38,7 @@ private:
 
     BackgroundSync m_sync;
     NeverAsked m_neverAsked;
-    KeptVersions m_kept;
+    ChapterHistory m_history;
+    HistoryKeeper m_keeper;
     ChapterSwitcher m_chapters;
 };

@@ -28,4 +28,19 @@ public:
 
     /** Empties the editor. */
     virtual void clear() = 0;
+
+    /**
+     * Replaces the whole text as one edit of the writer's: one change event, one step to undo.
+     * Throws Failure "Text exceeds memo capacity" when capacity() does not hold the text.
+     */
+    virtual void replaceTextAsEdit(const QByteArray &bytes) = 0;
+
+    /**
+     * How many characters the edits since the last call removed (a line break counts one;
+     * loading or emptying the editor counts nothing), then starts counting anew.
+     */
+    virtual qsizetype takeRemovedCharacters() = 0;
+
+    /** The whole text as it was before its last change; costs at most one copy of it. */
+    virtual QByteArray textBeforeLastChange() const = 0;
 };

@@ -4,7 +4,7 @@
 
 #include "chapters/chaptereditor.h"
 #include "chapters/chapterfiles.h"
-#include "chapters/keptversions.h"
+#include "chapters/historykeeper.h"
 #include "chapters/versionchooser.h"
 #include "failure/failure.h"
 #include "platform/systemerror.h"
@@ -38,9 +38,16 @@ bool isChapter(qint32 chapter)
 } // namespace
 
 ChapterSwitcher::ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync, VersionChooser &chooser,
-                                 KeptVersions &kept)
-    : m_memo(memo), m_sync(sync), m_chooser(chooser), m_kept(kept)
+                                 HistoryKeeper &history)
+    : m_memo(memo), m_sync(sync), m_chooser(chooser), m_history(history)
 {
+}
+
+void ChapterSwitcher::openedChapter(int chapter)
+{
+    // What loading removed is no edit of the writer's.
+    static_cast<void>(m_memo.takeRemovedCharacters());
+    m_history.opened(chapter, m_memo.text());
 }
 
 void ChapterSwitcher::OpenFirstChapter()
@@ -54,6 +61,8 @@ void ChapterSwitcher::OpenFirstChapter()
     }
     m_state.CurrentChapter = 1;
     m_state.AutoSaveArmed = true;
+    openedChapter(1);
+    m_history.reportFailure();
 }
 
 void ChapterSwitcher::SwitchToChapter(int chapter)
@@ -63,6 +72,8 @@ void ChapterSwitcher::SwitchToChapter(int chapter)
     if (m_state.AutoSaveArmed && isChapter(m_state.CurrentChapter) && !m_asking &&
         ExamineChapterFile(m_state.CurrentChapter, m_memory).state == ChapterOnDisk::Changed)
         settleChangedChapter();
+    if (m_state.AutoSaveArmed && isChapter(m_state.CurrentChapter))
+        m_history.leaving(m_state.CurrentChapter, m_memo.text(), HistoryReason::Switched);
 
     // Disarm first: until the new chapter is in the editor, CurrentChapter still names the
     // chapter being left, and the change events of loading or emptying must not reach its file.
@@ -76,17 +87,49 @@ void ChapterSwitcher::SwitchToChapter(int chapter)
     }
     m_state.CurrentChapter = chapter;
     m_state.AutoSaveArmed = true;
+    openedChapter(chapter);
+    m_history.reportFailure();
 }
 
 void ChapterSwitcher::Memo1Change()
 {
     if (!m_state.AutoSaveArmed || !isChapter(m_state.CurrentChapter))
         return;
+    // The history follows the editor's text, also while saves are held or failing; the text
+    // before a large removal is kept before the save below replaces the chapter.
+    m_history.changed(m_state.CurrentChapter, m_memo.takeRemovedCharacters(),
+                      [this] { return m_memo.textBeforeLastChange(); });
     // The box asking the writer is open: the change stays in the editor until the answer.
     if (m_asking)
         return;
     if (!SaveChapterFile(m_state.CurrentChapter, m_memo, m_sync, m_memory))
         settleChangedChapter();
+    m_history.reportFailure();
+}
+
+void ChapterSwitcher::restoreVersion(int chapter, const QByteArray &bytes)
+{
+    if (!m_state.AutoSaveArmed || chapter != m_state.CurrentChapter || m_asking)
+        throw Failure(QStringLiteral("The version belongs to a chapter that is no longer open"));
+    if (!m_memo.capacity().holds(bytes))
+        throw Failure(TextCapacity::ExceededMessage);
+    m_history.keepNow(chapter, m_memo.text(), HistoryReason::Restored);
+    m_memo.replaceTextAsEdit(bytes);
+}
+
+void ChapterSwitcher::keepDueVersion()
+{
+    if (isChapter(m_state.CurrentChapter) && m_state.AutoSaveArmed)
+        m_history.keepIfDue(m_state.CurrentChapter, [this] { return m_memo.text(); });
+    m_history.thin();
+    m_history.reportFailure();
+}
+
+void ChapterSwitcher::keepVersionAtClose()
+{
+    if (isChapter(m_state.CurrentChapter) && m_state.AutoSaveArmed)
+        m_history.leaving(m_state.CurrentChapter, m_memo.text(), HistoryReason::Closed);
+    m_history.reportFailure();
 }
 
 void ChapterSwitcher::chapterFolderChanged(const QString &name)
@@ -121,32 +164,36 @@ void ChapterSwitcher::settleChangedChapter()
 {
     const FlagScope asking(m_asking, true);
     const int chapter = m_state.CurrentChapter;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime asked = m_history.now();
+    const ChapterOnDisk onDisk = ReadChapterFile(chapter);
     VersionChooser::Question question;
     question.chapter = chapter;
     question.chapterPath = chapterFileFullPath(chapter);
-    question.editorCopyPath = m_kept.pathFor(chapter, KeptVersions::Origin::Editor, now);
-    question.diskCopyPath = m_kept.pathFor(chapter, KeptVersions::Origin::Disk, now);
+    question.editorCopyPath =
+        m_history.planned(chapter, m_memo.text(), HistoryReason::EditorGivenUp, asked).path;
+    question.diskCopyPath =
+        m_history.planned(chapter, onDisk.bytes, HistoryReason::DiskGivenUp, asked).path;
     // Nothing is written to the chapter while the box is open; what the file holds once the
     // writer has answered is what is kept or loaded.
     if (m_chooser.chooseVersion(question) == VersionChooser::Choice::KeepDisk)
-        keepDiskVersion(question.editorCopyPath);
+        keepDiskVersion(asked);
     else
-        keepEditorVersion(question.diskCopyPath);
+        keepEditorVersion(asked);
 }
 
-void ChapterSwitcher::keepDiskVersion(const QString &editorCopy)
+void ChapterSwitcher::keepDiskVersion(const QDateTime &asked)
 {
     // The editor's text is safe on disk before the editor gives it up; a failure leaves both
     // versions where they are, and the next change asks again.
-    m_kept.keep(editorCopy, m_memo.text());
+    m_history.keepNow(m_state.CurrentChapter, m_memo.text(), HistoryReason::EditorGivenUp, asked);
     // The load's own change event must not save; a failed load leaves the chapter's old text
     // in the editor and auto-save armed, so the next change asks again.
     const FlagScope disarmed(m_state.AutoSaveArmed, false);
     LoadChapterFile(m_state.CurrentChapter, m_memo, m_memory);
+    openedChapter(m_state.CurrentChapter);
 }
 
-void ChapterSwitcher::keepEditorVersion(const QString &diskCopy)
+void ChapterSwitcher::keepEditorVersion(const QDateTime &asked)
 {
     const int chapter = m_state.CurrentChapter;
     // A program that never stops writing the file is not followed for ever.
@@ -154,10 +201,10 @@ void ChapterSwitcher::keepEditorVersion(const QString &diskCopy)
     for (int copy = 1; copy <= MostRounds; ++copy) {
         const ChapterOnDisk found = ReadChapterFile(chapter);
         if (found.state != ChapterOnDisk::Absent) {
-            const QString path = copy == 1 ? diskCopy
-                                           : m_kept.pathFor(chapter, KeptVersions::Origin::Disk,
-                                                            QDateTime::currentDateTime());
-            m_kept.keep(path, found.bytes);
+            // The first under the name the question showed, when the file still holds what it
+            // held then.
+            m_history.keepNow(chapter, found.bytes, HistoryReason::DiskGivenUp,
+                              copy == 1 ? asked : m_history.now());
             m_memory = ReplacementMemory();
             m_memory.version = found.version;
         }

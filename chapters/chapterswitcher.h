@@ -3,20 +3,23 @@
 #include "chapters/chapterstate.h"
 #include "chapters/filereplacer.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
 
 class BackgroundSync;
 class ChapterEditor;
-class KeptVersions;
+class HistoryKeeper;
 class VersionChooser;
 
 /**
  * Keeps the shown chapter's file equal to the editor: opens chapter 1 at start-up, switches
  * chapters on the chapter commands and saves the current chapter on every change of the text.
  * A chapter file that another program wrote since it was loaded or saved is never saved over
- * unasked: the writer chooses which version to keep, and the other is kept whole elsewhere.
+ * unasked: the writer chooses which version to keep, and the other is kept whole in the
+ * chapter's history. The history also hears of every opening, change and leaving of a chapter
+ * (HistoryKeeper); a version it could not keep never stops a save, and is reported after it.
  * Failures are Failure exceptions from the chapter file operations; nothing here catches them,
  * so a failed step leaves the state it had reached.
  */
@@ -27,10 +30,10 @@ public:
 
     /**
      * Saves go through sync, which makes them durable; chooser asks the writer which version
-     * to keep, kept keeps the other. All three must outlive this object.
+     * to keep; history keeps the chapters' versions. All must outlive this object.
      */
     ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync, VersionChooser &chooser,
-                    KeptVersions &kept);
+                    HistoryKeeper &history);
 
     const ChapterState &state() const { return m_state; }
 
@@ -64,6 +67,24 @@ public:
      */
     void checkChapterOnDisk();
 
+    /**
+     * Puts a version of the current chapter into the editor as one change the writer can undo,
+     * saved like any change; the text it replaces is kept in the history first. Throws Failure
+     * when chapter is no longer the current one, when that text cannot be kept (nothing then
+     * changes), or "Text exceeds memo capacity".
+     */
+    void restoreVersion(int chapter, const QByteArray &bytes);
+
+    /**
+     * The history's quiet work: keeps the current chapter's text when a timed version is due,
+     * and thins the history. Throws the history's failure the writer has not heard of.
+     */
+    void keepDueVersion();
+
+    /** Keeps the current chapter's text, as the window closes, if it changed since its last
+     * version. */
+    void keepVersionAtClose();
+
     /** The folder holding the current chapter's file, to be watched; empty before one opens. */
     QString watchedFolder() const;
 
@@ -86,13 +107,14 @@ public:
 
 private:
     void settleChangedChapter();
-    void keepDiskVersion(const QString &editorCopy);
-    void keepEditorVersion(const QString &diskCopy);
+    void keepDiskVersion(const QDateTime &asked);
+    void keepEditorVersion(const QDateTime &asked);
+    void openedChapter(int chapter);
 
     ChapterEditor &m_memo;
     BackgroundSync &m_sync;
     VersionChooser &m_chooser;
-    KeptVersions &m_kept;
+    HistoryKeeper &m_history;
     ChapterState m_state;
     // What is known of the current chapter's file between its saves.
     ReplacementMemory m_memory;

@@ -224,6 +224,32 @@ void TbsSkinMemo::replaceText(const QByteArray &bytes)
     m_bytes->replaceDocument(bytes, [&] { setPlainText(decoded); });
 }
 
+void TbsSkinMemo::replaceTextAsEdit(const QByteArray &bytes)
+{
+    if (!capacity().holds(bytes))
+        throw Failure(TextCapacity::ExceededMessage);
+    const QString decoded = CodePage::decode(bytes);
+    // One edit block: one change event, one step for Undo.
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(decoded);
+    cursor.endEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+qsizetype TbsSkinMemo::takeRemovedCharacters()
+{
+    return m_bytes->takeRemovedCharacters();
+}
+
+QByteArray TbsSkinMemo::textBeforeLastChange() const
+{
+    return m_bytes->bytesBeforeLastChange();
+}
+
 void TbsSkinMemo::clear()
 {
     // As a replacement by nothing: the document empties itself in two announced steps, and
@@ -333,6 +359,10 @@ std::unique_ptr<QMenu> TbsSkinMemo::createContextMenu()
     menu->addSeparator();
     menu->addAction(QStringLiteral("选择所有"), this, &QPlainTextEdit::selectAll)
         ->setEnabled(!allSelected);
+    if (m_showHistory) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("历史版本…"), this, m_showHistory);
+    }
     return menu;
 }
 

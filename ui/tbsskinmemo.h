@@ -45,6 +45,10 @@ public:
     bool acceptsInsertion(const QString &inserted) const;
     void replaceText(const QByteArray &bytes) override;
     void clear() override;
+    /** Keeps the caret at the start and scrolls to the top, as a load does, but can be undone. */
+    void replaceTextAsEdit(const QByteArray &bytes) override;
+    qsizetype takeRemovedCharacters() override;
+    QByteArray textBeforeLastChange() const override;
 
     /** Encoded length of a paragraph, without its line break. */
     qsizetype paragraphBytes(int blockNumber) const;
@@ -91,8 +95,15 @@ public:
     }
 
     /**
+     * Gives the context menu a last item, "历史版本…", after a separator, which calls show.
+     * The chapter editor has it; other editors (the About panel's notice) do not.
+     */
+    void setHistoryRequest(std::function<void()> show) { m_showHistory = std::move(show); }
+
+    /**
      * The editor's context menu, built afresh from the editor's and the clipboard's state:
-     * Undo, Cut, Copy, Paste, Delete and Select All with their enable rules.
+     * Undo, Cut, Copy, Paste, Delete and Select All with their enable rules, and the history's
+     * item when one was set.
      */
     std::unique_ptr<QMenu> createContextMenu();
 
@@ -137,4 +148,5 @@ private:
     std::function<bool()> m_holderIsSilent;
     std::function<bool()> m_selectionHolderIsSilent;
     std::function<void()> m_waitForDisplay;
+    std::function<void()> m_showHistory;
 };

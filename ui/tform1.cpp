@@ -21,8 +21,12 @@
 #include "ui/tbsskinscrollbar.h"
 #include "ui/tbsskinstdlabel.h"
 #include "ui/tbsskinxformbutton.h"
+#include "ui/historywindow.h"
+
+#include "chapters/chapterfiles.h"
 
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <array>
 #include <cmath>
@@ -62,14 +66,21 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
                BackgroundSync::SyncFunction syncToDisk, QWidget *parent)
     // The editor exists before the chapter logic and the edit commands that work on it.
     : QWidget(parent), Memo1(createChild<TbsSkinMemo>(this)), m_guard(failures),
-      m_saveSync(std::move(syncToDisk)), m_keptVersions(KeptVersions::defaultFolder()),
+      m_saveSync(std::move(syncToDisk)),
+      m_history(ChapterHistory::defaultRoot(), chapterFolderPath()), m_historyKeeper(m_history),
       m_versionChooser(names.title, this),
-      m_chapters(*Memo1, m_saveSync, m_versionChooser, m_keptVersions),
-      m_chapterFolderWatcher(new FolderWatcher(this)), m_editCommands(*Memo1, clipboard),
+      m_chapters(*Memo1, m_saveSync, m_versionChooser, m_historyKeeper),
+      m_chapterFolderWatcher(new FolderWatcher(this)), m_historyTimer(new QTimer(this)),
+      m_editCommands(*Memo1, clipboard),
       m_onCreate(std::move(onCreate))
 {
     connect(m_chapterFolderWatcher, &FolderWatcher::entryChanged, this,
             &TForm1::chapterFolderChanged);
+    // The history's quiet work (a timed version, thinning) runs between keys, never on one.
+    m_historyTimer->setInterval(HistoryCheckInterval);
+    connect(m_historyTimer, &QTimer::timeout, this,
+            [this] { m_guard.run([this] { m_chapters.keepDueVersion(); }); });
+    m_historyTimer->start();
     // The news comes from the syncing thread: it is shown on this one, as a handler of its own.
     m_saveSync.setFailureListener([this](const std::string &) {
         QMetaObject::invokeMethod(
@@ -80,6 +91,9 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
     // its middle-click paste asks it of the primary selection.
     Memo1->setClipboardCheck([&clipboard] { return clipboard.holderIsSilent(); });
     Memo1->setSelectionCheck([&clipboard] { return clipboard.selectionHolderIsSilent(); });
+    // Opened once the menu has closed, rather than inside the menu's own event loop.
+    Memo1->setHistoryRequest(
+        [this] { QMetaObject::invokeMethod(this, &TForm1::showHistory, Qt::QueuedConnection); });
     // The frame goes round the finished window, growing it so the client area keeps its size.
     bsBusinessSkinForm1 = createChild<TbsBusinessSkinForm>(this, bsSkinData1);
     // The frame paints itself; its system menu is drawn through the skin style, as the
@@ -329,9 +343,25 @@ void TForm1::closeEvent(QCloseEvent *event)
     // The editor's version is gone with the window: when another program wrote the chapter,
     // the writer chooses first.
     m_guard.run([this] { m_chapters.checkChapterOnDisk(); });
+    m_guard.run([this] { m_chapters.keepVersionAtClose(); });
+    m_historyTimer->stop();
     m_guard.run([this] { m_chapters.finishSaving(SyncBoundAtClose); });
     showSyncFailures();
     QWidget::closeEvent(event);
+}
+
+void TForm1::showHistory()
+{
+    m_guard.run([this] {
+        const int chapter = m_chapters.state().CurrentChapter;
+        if (chapter < 1 || chapter > ChapterSwitcher::ChapterCount)
+            return;
+        HistoryWindow window(
+            m_history, chapter, chapterName(chapter), Memo1->capacity().bytes, m_guard,
+            [this, chapter](const QByteArray &bytes) { m_chapters.restoreVersion(chapter, bytes); },
+            this);
+        window.exec();
+    });
 }
 
 void TForm1::bsSkinButton3Click()

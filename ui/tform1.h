@@ -2,7 +2,8 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterswitcher.h"
-#include "chapters/keptversions.h"
+#include "chapters/chapterhistory.h"
+#include "chapters/historykeeper.h"
 #include "failure/handlerguard.h"
 #include "ui/aboutpanel.h"
 #include "ui/editcommands.h"
@@ -19,6 +20,7 @@ class Announcer;
 class ClipboardPort;
 class FailureDisplay;
 class FolderWatcher;
+class QTimer;
 class SkinStyle;
 class TbsBusinessSkinForm;
 class TbsCompressedStoredSkin;
@@ -52,6 +54,11 @@ public:
     ~TForm1() override;
 
     ChapterSwitcher &chapters() { return m_chapters; }
+    /** The chapters' history, kept in the user's data folder. */
+    ChapterHistory &history() { return m_history; }
+
+    /** How often the window looks whether a timed version of the chapter is due. */
+    static constexpr std::chrono::seconds HistoryCheckInterval{30};
     /**
      * False when a chapter's newest save is known not to be on the disk (its failure has been
      * shown, at the latest when the window closed): the program then ends with a failure.
@@ -104,6 +111,8 @@ public Q_SLOTS:
     void bsSkinButton2Click();
     /** Another program may have written the current chapter's file. */
     void chapterFolderChanged(const QString &name);
+    /** Opens the current chapter's history, from the editor's context menu. */
+    void showHistory();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -126,10 +135,12 @@ private:
 
     HandlerGuard m_guard;
     BackgroundSync m_saveSync;
-    KeptVersions m_keptVersions;
+    ChapterHistory m_history;
+    HistoryKeeper m_historyKeeper;
     MessageBoxVersionChooser m_versionChooser;
     ChapterSwitcher m_chapters;
     FolderWatcher *m_chapterFolderWatcher;
+    QTimer *m_historyTimer;
     EditCommands m_editCommands;
     std::unique_ptr<AboutPanel> m_aboutPanel;
     // Tells a screen reader what changed beside the focus.

@@ -1,7 +1,8 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
-#include "chapters/keptversions.h"
+#include "chapters/chapterhistory.h"
+#include "chapters/historykeeper.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failingsync.h"
 #include "tests/support/failuremessage.h"
@@ -29,7 +30,8 @@ private:
     FakeEditor m_memo;
     BackgroundSync m_sync;
     FakeVersionChooser m_chooser;
-    std::unique_ptr<KeptVersions> m_kept;
+    std::unique_ptr<ChapterHistory> m_history;
+    std::unique_ptr<HistoryKeeper> m_keeper;
     std::unique_ptr<ChapterSwitcher> m_chapters;
 
     static QByteArray file(int chapter)
@@ -54,8 +56,10 @@ private Q_SLOTS:
         m_dir.enter();
         m_memo = FakeEditor();
         m_chooser = FakeVersionChooser();
-        m_kept = std::make_unique<KeptVersions>(QDir::currentPath() + QStringLiteral("/kept"));
-        m_chapters = std::make_unique<ChapterSwitcher>(m_memo, m_sync, m_chooser, *m_kept);
+        m_history = std::make_unique<ChapterHistory>(QDir::currentPath() + QStringLiteral("/history"),
+                                                     chapterFolderPath());
+        m_keeper = std::make_unique<HistoryKeeper>(*m_history);
+        m_chapters = std::make_unique<ChapterSwitcher>(m_memo, m_sync, m_chooser, *m_keeper);
         // The change event of every replacement runs the auto-save rule, as in the window.
         m_memo.onChange = [this] { m_chapters->Memo1Change(); };
     }
@@ -207,7 +211,7 @@ private Q_SLOTS:
             QCOMPARE(question.chapter, 1);
             QCOMPARE(question.chapterPath, chapterFileFullPath(1));
             QCOMPARE(ChapterDirFixture::read(question.diskCopyPath), theirs);
-            QVERIFY(question.diskCopyPath.startsWith(m_kept->folder()));
+            QVERIFY(question.diskCopyPath.startsWith(m_history->chapterFolder(1) + QLatin1Char('/')));
             QCOMPARE(file(1), m_memo.bytes);
         }
         // Only the chapter's own files are in its folder, and the next change is saved unasked.
@@ -242,9 +246,10 @@ private Q_SLOTS:
         m_chapters->chapterFolderChanged(QStringLiteral("01.chr"));
         QCOMPARE(m_chooser.questions.size(), 1);
         const VersionChooser::Question question = m_chooser.questions.first();
-        // Named by the chapter and the time; only the given-up version is kept.
-        QVERIFY(QFileInfo(question.editorCopyPath).fileName().startsWith(QLatin1String("01-")));
-        QVERIFY(question.editorCopyPath != question.diskCopyPath);
+        // In the chapter's history, named by the side given up; only that one is kept.
+        QCOMPARE(QFileInfo(question.editorCopyPath).path(), m_history->chapterFolder(1));
+        QVERIFY(question.editorCopyPath.contains(QStringLiteral("-编辑器中的版本-")));
+        QVERIFY(question.diskCopyPath.contains(QStringLiteral("-磁盘上的版本-")));
         if (keepDisk) {
             QCOMPARE(m_memo.bytes, QByteArray("theirs\r\nfrom elsewhere"));
             QCOMPARE(file(1), theirs);
@@ -268,14 +273,16 @@ private Q_SLOTS:
         type("mine");
         m_dir.write(QStringLiteral("novel/synced.tmp"), QByteArray("theirs"));
         QCOMPARE(::rename("novel/synced.tmp", "novel/01.chr"), 0);
-        // The data folder cannot be made: a plain file stands in its way.
-        m_dir.write(QStringLiteral("kept"), QByteArray());
+        // The chapter's history folder cannot be written: a plain file stands in its way.
+        const QString historyFolder = m_history->chapterFolder(1);
+        QVERIFY(QDir(historyFolder).removeRecursively());
+        m_dir.write(historyFolder, QByteArray());
         m_chooser.answer = VersionChooser::Choice::KeepDisk;
         QVERIFY(messageOf([&] { type("!"); }).startsWith(QLatin1String("Cannot create file")));
         QCOMPARE(m_memo.bytes, QByteArray("mine!"));
         QCOMPARE(file(1), QByteArray("theirs"));
         // Asked again at the next change, once the copy can be kept.
-        QVERIFY(QFile::remove(QStringLiteral("kept")));
+        QVERIFY(QFile::remove(historyFolder));
         type("?");
         QCOMPARE(m_chooser.questions.size(), 2);
         QCOMPARE(m_memo.bytes, QByteArray("theirs"));
@@ -362,8 +369,10 @@ private Q_SLOTS:
         QFETCH(QString, then);
         QFETCH(bool, toldWithoutASave);
         BackgroundSync sync(syncFailingFor(chapterFilePath(1)));
-        ChapterSwitcher chapters(m_memo, sync, m_chooser, *m_kept);
+        ChapterSwitcher chapters(m_memo, sync, m_chooser, *m_keeper);
         m_memo.onChange = [&chapters] { chapters.Memo1Change(); };
+        // Loaded, not created: the first save and its failed sync are the typed text's.
+        m_dir.write(QStringLiteral("novel/01.chr"), QByteArray());
         chapters.OpenFirstChapter();
         m_memo.bytes = "abc";
         chapters.Memo1Change();

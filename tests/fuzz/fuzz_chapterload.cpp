@@ -16,7 +16,8 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterswitcher.h"
-#include "chapters/keptversions.h"
+#include "chapters/chapterhistory.h"
+#include "chapters/historykeeper.h"
 #include "chapters/versionchooser.h"
 #include "failure/failure.h"
 #include "text/documentbytes.h"
@@ -53,7 +54,8 @@ public:
     }
 };
 NeverAsked neverAsked;
-KeptVersions *keptVersions = nullptr;
+ChapterHistory *history = nullptr;
+HistoryKeeper *historyKeeper = nullptr;
 // The chapter logic of the current input; none while the editors are emptied between inputs.
 std::optional<ChapterSwitcher> switcher;
 // Change events raised by each editor since the counter was last reset.
@@ -224,7 +226,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     std::atexit(removeWorkDir);
 
     saveSync = new BackgroundSync; // lives until the process ends, as the editors do
-    keptVersions = new KeptVersions(QDir::currentPath() + QStringLiteral("/kept"));
+    history = new ChapterHistory(QDir::currentPath() + QStringLiteral("/history"),
+                                 chapterFolderPath());
+    historyKeeper = new HistoryKeeper(*history);
     memo = new TbsSkinMemo;
     secondMemo = new TbsSkinMemo;
     // Wired once: connections made and dropped per input would leave Qt's lazily freed
@@ -256,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     secondMemo->clear();
 
     // Open the chapter as the chapter button does.
-    switcher.emplace(*memo, *saveSync, neverAsked, *keptVersions);
+    switcher.emplace(*memo, *saveSync, neverAsked, *historyKeeper);
     memoChanges = 0;
     mustSucceed("the load", [] { switcher->SwitchToChapter(1); });
     if (switcher->state().CurrentChapter != 1 || !switcher->state().AutoSaveArmed)
