@@ -63,6 +63,95 @@ void replaceWithinBuffer(QByteArray &bytes, qsizetype start, qsizetype length, Q
         bytes.resize(newSize);
 }
 
+// The bytes of one character as CodePage::decode reads them from `at` on, and how many
+// characters of the text they give: CR LF is the one character of a paragraph break, a lead
+// byte takes the next byte along (a pair, or two escapes when that byte ends no pair) or the
+// next three in a four-byte form. Reading needs no tables, so a four-byte form the decoder
+// does not know counts one as well.
+struct Character
+{
+    qsizetype bytes;
+    qsizetype count;
+};
+
+Character characterAt(QByteArrayView text, qsizetype at)
+{
+    const qsizetype rest = text.size() - at;
+    const auto byte = [&](qsizetype i) { return uchar(text[at + i]); };
+    const auto isDigit = [](uchar b) { return b >= '0' && b <= '9'; };
+    const uchar first = byte(0);
+    if (first == '\r' && rest >= 2 && byte(1) == '\n')
+        return {2, 1};
+    if (!CodePage::isLeadByte(first) || rest < 2)
+        return {1, 1};
+    const uchar second = byte(1);
+    if (isDigit(second) && rest >= 4 && CodePage::isLeadByte(byte(2)) && isDigit(byte(3)))
+        return {4, 1};
+    if (second >= 0x40 && second != 0x7F && second != 0xFF)
+        return {2, 1};
+    return {2, 2};
+}
+
+// Where two texts differ: the bytes between a start and an end they share, each cut between
+// characters, and how many characters of `before` lie there, which is what an edit from one to
+// the other removed.
+struct Difference
+{
+    qsizetype start = 0;        // the bytes before it are the same in both
+    qsizetype beforeLength = 0; // the differing bytes of `before`
+    qsizetype afterLength = 0;  // and of `after`; the bytes after them are the same in both
+    qsizetype removedCharacters = 0;
+};
+
+// Both texts must start and end between characters (a paragraph's start and end do). Costs
+// the bytes up to where they differ and their differing part, or the whole when they differ
+// throughout.
+Difference difference(QByteArrayView before, QByteArrayView after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    const qsizetype same =
+        std::mismatch(before.begin(), before.begin() + shorter, after.begin()).first -
+        before.begin();
+    // Back to the last character both read alike: where a character ends can depend on the
+    // byte after it (CR before LF, a pair or a four-byte form), and that byte may differ.
+    Difference found;
+    while (found.start < same) {
+        const qsizetype length = characterAt(before, found.start).bytes;
+        if (found.start + length > same || characterAt(after, found.start).bytes != length)
+            break;
+        found.start += length;
+    }
+    qsizetype sameEnd = 0;
+    while (sameEnd < shorter - found.start &&
+           before[before.size() - 1 - sameEnd] == after[after.size() - 1 - sameEnd])
+        ++sameEnd;
+    // The same bytes at the end need not be the same characters (a trail byte equal to a
+    // letter): read both on until each stands at a character's start as far from its end as
+    // the other, inside those bytes; from there on they read alike.
+    qsizetype inBefore = found.start;
+    qsizetype inAfter = found.start;
+    for (;;) {
+        const qsizetype beforeLeft = before.size() - inBefore;
+        const qsizetype afterLeft = after.size() - inAfter;
+        if (beforeLeft == afterLeft && beforeLeft <= sameEnd)
+            break;
+        if (beforeLeft >= afterLeft) {
+            const Character character = characterAt(before, inBefore);
+            inBefore += character.bytes;
+            found.removedCharacters += character.count;
+        }
+        if (afterLeft >= beforeLeft)
+            inAfter += characterAt(after, inAfter).bytes;
+    }
+    found.beforeLength = inBefore - found.start;
+    found.afterLength = inAfter - found.start;
+    return found;
+}
+
+// From this many bytes on, a change of most of the text keeps the old bytes whole rather than
+// copying them: Select All and a key, a whole text pasted over.
+constexpr qsizetype KeptWholeFrom = 64 * 1024;
+
 EncodedParagraphs encodeParagraphs(QTextBlock block, int count)
 {
     EncodedParagraphs encoded;
@@ -127,6 +216,9 @@ void DocumentBytes::replaceDocument(const QByteArray &bytes, const std::function
         setText();
     }
     m_unchangedHead = m_unchangedTail = -1;
+    // The old bytes are kept as they lie; a load removes nothing a writer typed.
+    if (changed)
+        keepWholeBefore(m_bytes, 0);
     // Decoding splits paragraphs exactly at the CR LF breaks that lineLengths() finds, and
     // encoding a decoded text gives back its bytes, so these are the paragraphs' encodings.
     // They are copied into a buffer of the copy's own with room to grow: shared with the
@@ -146,7 +238,50 @@ void DocumentBytes::replaceDocument(const QByteArray &bytes, const std::function
     if (!describesDocument())
         rebuild(); // only if the caller broke the contract; stay correct
     if (changed)
-        Q_EMIT bytesChanged();
+        announceChange();
+}
+
+QByteArray DocumentBytes::bytesBefore(const BytesBefore &change) const
+{
+    switch (change.kind) {
+    case BytesBefore::Kind::Nothing:
+        return QByteArray();
+    case BytesBefore::Kind::Whole:
+        // Not null: null tells that nothing changed yet.
+        return change.whole.isNull() ? QByteArray("") : change.whole;
+    case BytesBefore::Kind::Range:
+        break;
+    }
+    const QByteArrayView now(m_bytes);
+    const qsizetype freshEnd = change.start + change.freshLength;
+    QByteArray before("");
+    before.reserve(now.size() - change.freshLength + change.range.size());
+    before.append(now.first(change.start));
+    before.append(change.range);
+    before.append(now.sliced(freshEnd));
+    return before;
+}
+
+QByteArray DocumentBytes::bytesBeforeLastChange() const
+{
+    return bytesBefore(m_lastChange);
+}
+
+void DocumentBytes::keepWholeBefore(QByteArray &whole, qsizetype removedCharacters)
+{
+    m_pendingChange.kind = BytesBefore::Kind::Whole;
+    m_pendingChange.whole = std::move(whole);
+    whole = QByteArray(); // the move swaps: do not leave the caller an old buffer
+    m_pendingChange.removedCharacters = removedCharacters;
+}
+
+void DocumentBytes::announceChange()
+{
+    std::swap(m_lastChange, m_pendingChange);
+    // A whole text kept for an earlier change is let go once a later one is announced.
+    m_pendingChange.whole = QByteArray();
+    m_removedCharacters += m_lastChange.removedCharacters;
+    Q_EMIT bytesChanged();
 }
 
 QString DocumentBytes::followedText(int position, int count) const
@@ -205,13 +340,16 @@ void DocumentBytes::followDocument()
     bool changed = head >= 0 && updateChangedParagraphs(head, tail);
     if (!describesDocument()) {
         // An edit went by unannounced (the document announces no change made while it is
-        // still announcing another): build the copy anew rather than write a wrong text.
-        const QByteArray before = m_bytes;
+        // still announcing another): build the copy anew rather than write a wrong text, and
+        // compare it with the bytes as last announced, before any update just made.
+        QByteArray before = changed ? bytesBefore(m_pendingChange) : m_bytes;
         rebuild();
         changed = m_bytes != before;
+        if (changed)
+            keepWholeBefore(before, difference(before, m_bytes).removedCharacters);
     }
     if (changed)
-        Q_EMIT bytesChanged();
+        announceChange();
 }
 
 bool DocumentBytes::updateChangedParagraphs(int head, int tail)
@@ -235,8 +373,40 @@ bool DocumentBytes::updateChangedParagraphs(int head, int tail)
     m_blockLengths.replace(head, oldLast - head + 1, fresh.lengths);
     splice(m_blockCharacters, head, oldLast - head + 1, fresh.characters);
 
-    if (QByteArrayView(m_bytes).sliced(start, oldEnd - start) == fresh.bytes)
+    const qsizetype oldLength = oldEnd - start;
+    const QByteArrayView old = QByteArrayView(m_bytes).sliced(start, oldLength);
+    if (old == fresh.bytes)
         return false;
-    replaceWithinBuffer(m_bytes, start, oldEnd - start, fresh.bytes);
+    const Difference differs = difference(old, fresh.bytes);
+
+    if (differs.beforeLength >= KeptWholeFrom && differs.beforeLength > m_bytes.size() / 2) {
+        // Most of the text replaced: the old buffer is kept as it is, and the new text, which
+        // has to be written anyway, goes to a fresh buffer with room to grow.
+        QByteArray before = std::move(m_bytes);
+        const QByteArrayView kept(before);
+        m_bytes = QByteArray();
+        m_bytes.reserve(roomFor(kept.size() - oldLength + fresh.bytes.size()));
+        m_bytes.append(kept.first(start));
+        m_bytes.append(fresh.bytes);
+        m_bytes.append(kept.sliced(oldEnd));
+        keepWholeBefore(before, differs.removedCharacters);
+        return true;
+    }
+
+    // Only the bytes that differ are kept (a key's few, not its paragraph), in a buffer of
+    // this copy's own: resizing it keeps its memory from key to key, and it shares none with
+    // the text, whose change in place would otherwise copy the whole text. One large edit's
+    // buffer is not kept for good.
+    QByteArray &range = m_pendingChange.range;
+    if (range.capacity() >= KeptWholeFrom && range.capacity() / 4 > differs.beforeLength)
+        range = QByteArray();
+    range.resize(differs.beforeLength);
+    std::memcpy(range.data(), old.data() + differs.start, size_t(differs.beforeLength));
+    m_pendingChange.kind = BytesBefore::Kind::Range;
+    m_pendingChange.whole = QByteArray();
+    m_pendingChange.start = start + differs.start;
+    m_pendingChange.freshLength = differs.afterLength;
+    m_pendingChange.removedCharacters = differs.removedCharacters;
+    replaceWithinBuffer(m_bytes, start, oldLength, fresh.bytes);
     return true;
 }

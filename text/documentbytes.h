@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QTextDocument;
@@ -57,6 +58,26 @@ public:
      */
     QString followedText(int position, int count) const;
 
+    /**
+     * How many characters the edits followed since the last call removed from the text, then
+     * starts again from 0. What an edit removed is what is left of the old text once the start
+     * and the end it shares with the new one are set aside, so a character the document
+     * reports as removed and added again (a format merge, the same text set) counts nothing,
+     * and typing over a selection counts the characters that really went. A paragraph break
+     * and a four-byte form (an emoji) count one each. replaceDocument() adds nothing: a load
+     * is not a writer's edit. Costs nothing; throws nothing.
+     */
+    qsizetype takeRemovedCharacters() { return std::exchange(m_removedCharacters, 0); }
+
+    /**
+     * The bytes exactly as they were before the last change bytesChanged() announced (an
+     * edit, a whole text set or replaceDocument()); null while none has been announced. After
+     * an ordinary edit this costs one copy of the text, only when asked; after a change of
+     * most of the text the old bytes are kept as they were and given shared, without a copy.
+     * Throws nothing.
+     */
+    QByteArray bytesBeforeLastChange() const;
+
 Q_SIGNALS:
     void bytesChanged();
 
@@ -67,6 +88,24 @@ private:
     bool describesDocument() const;
     void rebuild();
     qsizetype blockOffset(int blockNumber) const;
+
+    // What the bytes were before a change: the whole of them, or the bytes of now with the
+    // `freshLength` bytes from `start` on put back to `range`. A keystroke keeps only the few
+    // bytes it replaced, in a buffer used again by the next one; the bytes of a change of most
+    // of the text are kept whole, as they lay, instead of being copied.
+    struct BytesBefore
+    {
+        enum class Kind { Nothing, Range, Whole };
+        Kind kind = Kind::Nothing;
+        QByteArray whole;
+        QByteArray range;
+        qsizetype start = 0;
+        qsizetype freshLength = 0;
+        qsizetype removedCharacters = 0; // what the change removed, in characters
+    };
+    QByteArray bytesBefore(const BytesBefore &change) const;
+    void keepWholeBefore(QByteArray &whole, qsizetype removedCharacters);
+    void announceChange();
 
     QTextDocument *m_document;
     QByteArray m_bytes;
@@ -80,4 +119,10 @@ private:
     int m_unchangedHead = -1;
     int m_unchangedTail = -1;
     bool m_following = true;
+    // The last announced change, and the change being followed until it is announced: a copy
+    // built anew after it is compared with the bytes as last announced, which the pending
+    // one still tells. The two swap, so both buffers are kept from key to key.
+    BytesBefore m_lastChange;
+    BytesBefore m_pendingChange;
+    qsizetype m_removedCharacters = 0;
 };
