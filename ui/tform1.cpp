@@ -10,6 +10,7 @@
 #include "ui/announcer.h"
 #include "ui/clipboardport.h"
 #include "ui/createchild.h"
+#include "ui/historywindow.h"
 #include "ui/noticetexts.h"
 #include "ui/skinaccessibility.h"
 #include "ui/skinstyle.h"
@@ -21,7 +22,6 @@
 #include "ui/tbsskinscrollbar.h"
 #include "ui/tbsskinstdlabel.h"
 #include "ui/tbsskinxformbutton.h"
-#include "ui/historywindow.h"
 
 #include "chapters/chapterfiles.h"
 
@@ -71,8 +71,7 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
       m_versionChooser(names.title, this),
       m_chapters(*Memo1, m_saveSync, m_versionChooser, m_historyKeeper),
       m_chapterFolderWatcher(new FolderWatcher(this)), m_historyTimer(new QTimer(this)),
-      m_editCommands(*Memo1, clipboard),
-      m_onCreate(std::move(onCreate))
+      m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
     connect(m_chapterFolderWatcher, &FolderWatcher::entryChanged, this,
             &TForm1::chapterFolderChanged);

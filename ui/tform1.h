@@ -1,8 +1,8 @@
 #pragma once
 
 #include "chapters/backgroundsync.h"
-#include "chapters/chapterswitcher.h"
 #include "chapters/chapterhistory.h"
+#include "chapters/chapterswitcher.h"
 #include "chapters/historykeeper.h"
 #include "failure/handlerguard.h"
 #include "ui/aboutpanel.h"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Another program writes the open chapter, as a sync tool does: the program asks which version
-# to keep before it saves anything over it, keeps the other whole in the user's data folder
+# to keep before it saves anything over it, keeps the other whole in the chapter's history
 # and never asks about its own saves, not even in a burst of typing with the folder watched.
 APP=$1
 source "$(dirname "$0")/lib.sh"
 
 export XDG_DATA_HOME="$E2E_TMP/data"
-KEPT="$XDG_DATA_HOME/qinghe-novel/versions"
+HISTORY="$XDG_DATA_HOME/qinghe-novel/history"
 start_xvfb
 start_accessibility_bus
 start_app
@@ -31,8 +31,8 @@ expect_question() {
     poll eval '[ -n "$(question_box)" ]' || fail "$1: nobody was asked"
     poll eval 'text=$(box_text); [ -n "$text" ]' || fail "$1: the box cannot be read"
     case "$text" in
-    # A name already taken within the same second gets "-2", "-3" … before ".chr".
-    *"第一章的文件“$E2E_WORK/novel/01.chr”已被其他程序修改"*"“$KEPT/01-"*"-编辑器"*".chr”"*"“$KEPT/01-"*"-磁盘"*".chr”"*) ;;
+    # Both in chapter 1's history, named by the side given up.
+    *"第一章的文件“$E2E_WORK/novel/01.chr”已被其他程序修改"*"“$HISTORY/"*"/01/"*"-编辑器中的版本-"*".chr”"*"“$HISTORY/"*"/01/"*"-磁盘上的版本-"*".chr”"*) ;;
     *) fail "$1: the box says '$text'" ;;
     esac
 }
@@ -56,7 +56,7 @@ expect_file novel/01.chr 'theirs\r\none'
 xdotool windowfocus --sync "$(question_box)" key Return
 poll eval '[ -z "$(question_box)" ]' || fail "the box did not close"
 expect_file novel/01.chr "abc$burst"
-kept=$(ls "$KEPT"/01-*-磁盘.chr 2>/dev/null | head -n 1)
+kept=$(ls "$HISTORY"/*/01/*-磁盘上的版本-*.chr 2>/dev/null | head -n 1)
 [ -n "$kept" ] || fail "the version on disk was not kept"
 cmp -s "$kept" <(printf 'theirs\r\none') || fail "the kept version is not whole"
 [ "$(ls -A "$E2E_WORK/novel")" = "01.chr" ] || fail "something was added to the chapter folder"
@@ -67,7 +67,7 @@ printf 'second\r\nversion' >"$E2E_WORK/novel/01.chr"
 expect_question "a version written in place"
 [ "$(reader do "push button" "保留磁盘上的版本" Press)" = "True" ] || fail "cannot answer"
 poll eval '[ -z "$(question_box)" ]' || fail "the box did not close"
-kept=$(ls "$KEPT"/01-*-编辑器.chr 2>/dev/null | head -n 1)
+kept=$(ls "$HISTORY"/*/01/*-编辑器中的版本-*.chr 2>/dev/null | head -n 1)
 [ -n "$kept" ] || fail "the editor's version was not kept"
 cmp -s "$kept" <(printf 'abc%s' "$burst") || fail "the kept editor version is not whole"
 click_at 400 200

@@ -14,6 +14,8 @@ mkdir -p "$E2E_WORK" "$E2E_BIN"
 # Qt and weston keep their sockets and state here; nothing of the user's session is touched.
 export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The chapters' history goes here, never into the user's own data folder.
+export XDG_DATA_HOME="$E2E_TMP/data"
 
 # The stand-in opener records the address it was given, as the desktop's opener would get it.
 cat > "$E2E_BIN/xdg-open" <<OPENER
