@@ -3,6 +3,7 @@
 // of a chapter against a bare setPlainText of its text. Prints one line per chapter size.
 #include "bench/benchchapters.h"
 #include "bench/benchenvironment.h"
+#include "bench/benchtext.h"
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
 #include "platform/memorytuning.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -25,24 +25,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray chineseChapter(qsizetype bytes)
-{
-    QRandomGenerator random(42);
-    QByteArray text;
-    text.reserve(bytes + 1024);
-    int column = 0;
-    while (text.size() < bytes) {
-        // Common GB2312 hanzi: lead 0xB0-0xD7, trail 0xA1-0xFE.
-        text.append(char(0xB0 + random.bounded(0x28)));
-        text.append(char(0xA1 + random.bounded(0x5E)));
-        if (++column == 300) {
-            text.append("\r\n");
-            column = 0;
-        }
-    }
-    return text;
-}
 
 double median(std::vector<double> values)
 {

@@ -10,8 +10,9 @@
 # BENCH_SIZES (BYTES:LABEL pairs, default 10 KiB, 1 MiB and 10 MiB), BENCH_DIR (where the run
 # makes its folder for the files: a real disk, not tmpfs, so that bytes written count; default
 # BUILD-DIR), BENCH_SHOTS (a folder to keep a picture of each screen in after typing),
-# BENCH_QUIET_MS (how long a window must have shown nothing new before a key, 120).
-# Installs the three other editors and xsettingsd, with what the build needs, when missing.
+# BENCH_QUIET_MS (how long a window must have shown nothing new before a key, 120),
+# BENCH_PEERS (the other editors, "FeatherPad FocusWriter Mousepad"; empty: this program alone).
+# Installs the other editors and xsettingsd, with what the build needs, when missing.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,8 +22,9 @@ block=${BENCH_BLOCK:-20}
 sizes=${BENCH_SIZES:-"10240:10 KiB,1048576:1 MiB,10485760:10 MiB"}
 shots=${BENCH_SHOTS:+$(realpath -m "$BENCH_SHOTS")}
 quiet=${BENCH_QUIET_MS:-120}
+read -r -a peers <<<"${BENCH_PEERS-FeatherPad FocusWriter Mousepad}"
 
-"$source_dir/scripts/setup.sh" featherpad focuswriter mousepad xsettingsd
+"$source_dir/scripts/setup.sh" "${peers[@],,}" xsettingsd
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -128,7 +130,7 @@ for entry in "${size_list[@]}"; do
     SCREENS=()
     start_editor qinghe-novel novel/01.chr auto "$app"
     editors+=("$EDITOR_ENTRY")
-    for peer in FeatherPad FocusWriter Mousepad; do
+    for peer in "${peers[@]}"; do
         mkdir -p "$work/run/$peer"
         cp "$work/chapter.txt" "$work/run/$peer/chapter.txt"
         start_editor "$peer" chapter.txt ctrl+s "${peer,,}" chapter.txt

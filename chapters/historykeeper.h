@@ -20,7 +20,8 @@
  *   last version;
  * - before an edit once the characters removed since the last version pass the larger of
  *   RemovalFloor and a tenth of the chapter, the text before that edit;
- * - at most Interval after the first change not yet kept, the text then.
+ * - Interval after the first change not yet kept, the text then: the window looks every 30
+ *   seconds, so a version comes within 5 minutes of that change.
  * Identical bytes are never kept twice in a row.
  *
  * A version that cannot be kept (the folder cannot be written, the disk is nearly full) never
@@ -34,7 +35,7 @@ public:
     using Clock = std::function<QDateTime()>;
     using TextSource = std::function<QByteArray()>;
 
-    static constexpr std::chrono::minutes Interval{5};
+    static constexpr std::chrono::seconds Interval{270};
     static constexpr qsizetype RemovalFloor = 300;
     static constexpr qint64 FreeSpaceFloor = qint64(256) << 20;
 

@@ -152,17 +152,18 @@ private Q_SLOTS:
 
     void timedVersionWithinFiveMinutes()
     {
+        const qint64 interval = HistoryKeeper::Interval.count();
         m_chapters->OpenFirstChapter();
         QVERIFY(!m_keeper->due());
         type("a");
         const QDateTime first = m_now;
-        QCOMPARE(m_keeper->due(), std::optional<QDateTime>(first.addSecs(300)));
+        QCOMPARE(m_keeper->due(), std::optional<QDateTime>(first.addSecs(interval)));
         m_now = first.addSecs(200);
         type("b");
-        m_now = first.addSecs(299);
+        m_now = first.addSecs(interval - 1);
         m_chapters->keepDueVersion();
         QCOMPARE(m_history->versions(1).size(), 1);
-        m_now = first.addSecs(300);
+        m_now = first.addSecs(interval);
         m_chapters->keepDueVersion();
         QCOMPARE(reasons(1).first(), HistoryReason::Timed);
         QCOMPARE(newest(1), QByteArray("ab"));
@@ -172,7 +173,7 @@ private Q_SLOTS:
         m_chapters->keepDueVersion();
         QCOMPARE(m_history->versions(1).size(), 2);
         type("c");
-        QCOMPARE(m_keeper->due(), std::optional<QDateTime>(first.addSecs(1300)));
+        QCOMPARE(m_keeper->due(), std::optional<QDateTime>(first.addSecs(1000 + interval)));
     }
 
     // The history follows the editor, not the saves: a chapter whose saves fail still has its

@@ -2,6 +2,7 @@
 // what the chapter then holds, that nothing is left beside it, and that the next save works.
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
+#include "chapters/chapterhistory.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
@@ -46,6 +47,45 @@ private Q_SLOTS:
         SyscallFaults::disarm();
         m_sync.flush();
         m_dir.leave();
+    }
+
+    // A version of the history that cannot be written whole (a full disk, a folder that
+    // refuses new files) is told, and leaves no file: neither a listed version nor a part.
+    void failedVersionLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message"); // %1: the version's path
+        QTest::newRow("the disk is full") << QStringLiteral("pwrite") << ENOSPC
+                                          << QStringLiteral("Stream write error");
+        QTest::newRow("no new file") << QStringLiteral("open") << EACCES
+                                     << QStringLiteral("Cannot create file \"%1\". %2");
+        QTest::newRow("the close fails") << QStringLiteral("close") << EIO
+                                         << QStringLiteral("Stream write error");
+    }
+    void failedVersionLeavesNothing()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        ChapterHistory history(QDir::currentPath() + QStringLiteral("/history"),
+                               chapterFolderPath());
+        const QDateTime time = QDateTime::currentDateTime();
+        history.keep(1, QByteArray("first"), HistoryReason::Opened, time);
+        const HistoryVersion planned =
+            history.planned(1, QByteArray("second"), HistoryReason::Timed, time.addSecs(1));
+        SyscallFaults::arm(call.toLatin1().constData(), error);
+        const QString told = messageOf(
+            [&] { history.keep(1, QByteArray("second"), HistoryReason::Timed, time.addSecs(1)); });
+        SyscallFaults::disarm();
+        QCOMPARE(told, message.contains(QLatin1Char('%'))
+                           ? message.arg(planned.path, QString::fromLocal8Bit(::strerror(error)))
+                           : message);
+        QCOMPARE(QDir(history.chapterFolder(1)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(history.versions(1).size(), 1);
+        // The next try keeps it.
+        history.keep(1, QByteArray("second"), HistoryReason::Timed, time.addSecs(2));
+        QCOMPARE(history.versions(1).size(), 2);
     }
 
     void failedCallKeepsTheChapterWhole_data()

@@ -35,9 +35,10 @@ open_context_menu() {
     poll popup_shown || fail "the context menu did not open ($1)"
 }
 
-# The menu's Paste: from the bottom, past Select All, with Delete disabled (nothing selected).
+# The menu's Paste: from the bottom, past the history and Select All, with Delete disabled
+# (nothing selected).
 choose_menu_paste() {
-    xdotool key Up Up Return
+    xdotool key Up Up Up Return
     poll eval '! popup_shown' || fail "the context menu did not close"
 }
 

@@ -15,8 +15,8 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
-#include "chapters/chapterswitcher.h"
 #include "chapters/chapterhistory.h"
+#include "chapters/chapterswitcher.h"
 #include "chapters/historykeeper.h"
 #include "chapters/versionchooser.h"
 #include "failure/failure.h"
@@ -226,8 +226,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     std::atexit(removeWorkDir);
 
     saveSync = new BackgroundSync; // lives until the process ends, as the editors do
-    history = new ChapterHistory(QDir::currentPath() + QStringLiteral("/history"),
-                                 chapterFolderPath());
+    history =
+        new ChapterHistory(QDir::currentPath() + QStringLiteral("/history"), chapterFolderPath());
     historyKeeper = new HistoryKeeper(*history);
     memo = new TbsSkinMemo;
     secondMemo = new TbsSkinMemo;

@@ -373,6 +373,13 @@ private Q_SLOTS:
         QStringList texts;
         for (const QAction *action : menu->actions())
             texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(texts, (QStringList{"撤消", "-", "剪切", "复制", "粘贴", "删除", "-", "选择所有",
+                                     "-", "历史版本…"}));
+        // The About panel's notice keeps the editor's plain menu.
+        const std::unique_ptr<QMenu> notice = form->Memo2->createContextMenu();
+        texts.clear();
+        for (const QAction *action : notice->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(texts,
                  (QStringList{"撤消", "-", "剪切", "复制", "粘贴", "删除", "-", "选择所有"}));
     }
@@ -385,28 +392,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("typed");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<QString>("clipboard"); // "<none>" for no text on the clipboard
-        // Undo, Cut, Copy, Paste, Delete, Select All
+        // Undo, Cut, Copy, Paste, Delete, Select All, the history
         QTest::addColumn<QString>("enabled");
         QTest::newRow("empty editor, empty clipboard") << "" << 0 << 0 << false << false << "<none>"
-                                                       << "------";
+                                                       << "------H";
         QTest::newRow("empty editor, text on the clipboard")
             << "" << 0 << 0 << false << false << "abc"
-            << "---P--";
+            << "---P--H";
         QTest::newRow("empty editor, image on the clipboard")
             << "" << 0 << 0 << false << false << "<image>"
-            << "------";
+            << "------H";
         QTest::newRow("text, no selection") << "abc" << 1 << 1 << false << false << "<none>"
-                                            << "-----A";
+                                            << "-----AH";
         QTest::newRow("part selected") << "abc" << 1 << 3 << false << false << "x"
-                                       << "-XCPDA";
+                                       << "-XCPDAH";
         QTest::newRow("all selected") << "abc" << 0 << 3 << false << false << "<none>"
-                                      << "-XC-D-";
+                                      << "-XC-D-H";
         QTest::newRow("all selected backwards") << "abc" << 3 << 0 << false << false << "<none>"
-                                                << "-XC-D-";
+                                                << "-XC-D-H";
         QTest::newRow("after typing") << "" << -1 << -1 << true << false << "<none>"
-                                      << "U----A";
+                                      << "U----AH";
         QTest::newRow("read-only, part selected") << "abc" << 0 << 2 << false << true << "x"
-                                                  << "--CP-A";
+                                                  << "--CP-AH";
     }
     void contextMenuEnabledItems()
     {
@@ -438,7 +445,7 @@ private Q_SLOTS:
         }
         const std::unique_ptr<QMenu> menu = memo->createContextMenu();
         QString shown;
-        const QString letters = QStringLiteral("UXCPDA");
+        const QString letters = QStringLiteral("UXCPDAH");
         qsizetype item = 0;
         for (const QAction *action : menu->actions()) {
             if (action->isSeparator())
@@ -490,6 +497,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, keyboard);
         const auto form = m_fixture.open();
+        // Room on the 800-pixel screen for the whole menu where it opens: a menu that would
+        // reach past the screen's edge is moved back onto it.
+        form->move(0, 0);
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         TbsSkinMemo *memo = form->Memo1;
         memo->setFocus();
