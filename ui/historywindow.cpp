@@ -11,6 +11,7 @@
 #include "ui/skinpopupmenu.h"
 #include "ui/systemclipboard.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -115,7 +116,27 @@ HistoryWindow::HistoryWindow(const ChapterHistory &history, int chapter, const Q
     m_count->setText(countText(QString(), all.size(), 0, all.size()));
     listVersions(all);
     // Opened to choose a version: the newest is current, and the arrow keys move through them.
+    m_list->installEventFilter(this);
     m_list->setFocus();
+}
+
+bool HistoryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The newest row became current before the list had the focus, so a screen reader would
+    // hear of the list alone: once the list has the focus, its current row is what has it.
+    if (watched == m_list && event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const int row = m_list->currentRow();
+                if (!QAccessible::isActive() || !m_list->hasFocus() || row < 0)
+                    return;
+                QAccessibleEvent focus(m_list, QAccessible::Focus);
+                focus.setChild(row);
+                QAccessible::updateAccessibility(&focus);
+            },
+            Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
 }
 
 HistoryWindow::~HistoryWindow()

@@ -10,8 +10,10 @@
 #include "ui/tbsskinmemo.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHash>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QWindow>
@@ -427,13 +429,74 @@ void mendEditorEvent(QAccessibleEvent *event)
     }
 }
 
+// A line edit that takes the focus (a search field tabbed to) reports its caret and selection
+// before Qt reports the focus itself; a reader then takes the focus as moved already and never
+// says where it went. Those reports wait until the focus is reported, and follow it.
+struct HeldCaret
+{
+    QPointer<QObject> field;
+    int selectionStart = -1;
+    int selectionEnd = -1;
+    int caret = -1;
+};
+HeldCaret heldCaret;
+QPointer<QObject> focusReported;
+
+bool holdsUntilFocusReported(QAccessibleEvent *event)
+{
+    auto *field = qobject_cast<QLineEdit *>(event->object());
+    if (!field || field != QApplication::focusWidget() || field == focusReported)
+        return false;
+    if (heldCaret.field != field)
+        heldCaret = HeldCaret{field};
+    if (event->type() == QAccessible::TextCaretMoved)
+        heldCaret.caret = static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition();
+    else {
+        const auto *selection = static_cast<QAccessibleTextSelectionEvent *>(event);
+        heldCaret.selectionStart = selection->selectionStart();
+        heldCaret.selectionEnd = selection->selectionEnd();
+    }
+    return true;
+}
+
+void reportEvent(QAccessibleEvent *event)
+{
+    switch (event->type()) {
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+        if (holdsUntilFocusReported(event))
+            return;
+        break;
+    case QAccessible::Focus: {
+        focusReported = event->child() < 0 ? event->object() : nullptr;
+        mendEditorEvent(event);
+        const HeldCaret held = std::exchange(heldCaret, HeldCaret{});
+        if (!held.field || held.field != focusReported)
+            return;
+        if (held.selectionStart >= 0) {
+            QAccessibleTextSelectionEvent selection(held.field, held.selectionStart,
+                                                    held.selectionEnd);
+            sendOn(&selection);
+        }
+        if (held.caret >= 0) {
+            QAccessibleTextCursorEvent caret(held.field, held.caret);
+            sendOn(&caret);
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    mendEditorEvent(event);
+}
+
 } // namespace
 
 void installSkinAccessibility()
 {
     QAccessible::installFactory(skinAccessibleFactory);
     if (!std::exchange(updateHandlerInstalled, true))
-        nextUpdateHandler = QAccessible::installUpdateHandler(mendEditorEvent);
+        nextUpdateHandler = QAccessible::installUpdateHandler(reportEvent);
 }
 
 QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button)

@@ -23,7 +23,9 @@ class TbsBusinessSkinForm;
  * - the announcer (Announcer) is a notification, named by its heading and described by its
  *   details;
  * - the editors (TbsSkinMemo) report the text an edit removed itself, where Qt reports only
- *   spaces of its length.
+ *   spaces of its length;
+ * - a line edit taking the focus has its caret and selection reported after the focus, as a
+ *   reader needs them to say where the focus went (Qt reports them first).
  *
  * The standard controls (buttons, editors, scroll bars, labels) keep Qt's own interfaces.
  * Installing again changes nothing. Throws nothing.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real screen reader, Orca, on the real program: with no speech server, what it would say
 # is in its debug log. Each step checks what a blind writer hears: start-up, the commands, a
-# deletion, the system menu, the About panel and a chapter switch. Skipped (77) where Orca
+# deletion, the chapter's history, the system menu, the About panel and a chapter switch. Skipped (77) where Orca
 # cannot run: not installed, or another Orca of this user running (Orca allows only one).
 APP=$1
 source "$(dirname "$0")/lib.sh"
@@ -77,6 +77,7 @@ HOME="$E2E_TMP/orca-home" XDG_CONFIG_HOME="$E2E_TMP/orca-home/config" \
     </dev/null >"$E2E_TMP/orca.out" 2>&1 &
 ORCA_PID=$!
 at_exit stop_orca
+at_exit 'cp "$ORCA_LOG" /tmp/orca-debug.log'
 orca_ready() { grep -qs "ORCA: Starting ATSPI registry" "$ORCA_LOG"; }
 E2E_PATIENCE=60 poll eval 'orca_ready || ! kill -0 "$ORCA_PID" 2>/dev/null' || true
 if ! orca_ready; then
@@ -129,6 +130,28 @@ mark_speech
 xdotool key BackSpace
 expect_file novel/01.chr 'ab\r\nxy'
 expect_spoken "BackSpace" "。"
+
+# The chapter's history from the editor's context menu: the window and its focused list's
+# newest version, the search field and the restore button as the writer tabs to them; the
+# restore, by its action, puts back the chapter found at the start. The menu's last item is
+# clicked, not chosen with Return: see below on keys whose widget is gone by the answer.
+mark_speech
+xdotool key shift+F10
+poll popup_shown || fail "the context menu did not open"
+menu=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -vx "$WINDOW" | head -n 1)
+read -r menu_x menu_y menu_width menu_height <<<"$(geometry "$menu")"
+xdotool mousemove $((menu_x + menu_width / 2)) $((menu_y + menu_height - 10)) click 1
+expect_spoken "history window" "第一章的历史版本" "打开时"
+mark_speech
+xdotool key shift+Tab
+expect_spoken "search field" "搜索"
+mark_speech
+xdotool key Tab Tab Tab
+expect_spoken "restore button" "恢复此版本"
+[ "$(reader do "push button" 恢复此版本 Press)" = True ] || fail "the restore button"
+expect_file novel/01.chr 'ab'
+poll eval '! popup_shown' || fail "the history window did not close"
+click_at 400 200
 
 # The system menu opened by its button's action: its first command, which has the focus.
 mark_speech
