@@ -1,5 +1,7 @@
 #include "chapters/chapterhistory.h"
 
+#include "chapters/backgroundsync.h"
+
 #include "chapters/filedescriptor.h"
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"
@@ -13,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +24,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,9 +48,27 @@ Failure createFailure(const QString &path, int errorNumber)
                        .arg(QDir::toNativeSeparators(path), systemErrorText(errorNumber)));
 }
 
+// 64 bits of FNV-1a taken a word at a time, written as 16 hex digits: stable across runs and
+// machines, and cheap enough for the key that keeps a version of a long chapter. It only tells
+// versions apart; equal digests are confirmed byte for byte before a version counts as kept.
 QByteArray digestOf(QByteArrayView bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16);
+    constexpr quint64 Prime = 0x100000001b3ULL;
+    quint64 hash = 0xcbf29ce484222325ULL;
+    const char *data = bytes.data();
+    const qsizetype words = bytes.size() / 8;
+    for (qsizetype word = 0; word < words; ++word) {
+        hash ^= qFromLittleEndian<quint64>(data + word * 8);
+        hash *= Prime;
+        hash ^= hash >> 29;
+    }
+    for (qsizetype at = words * 8; at < bytes.size(); ++at) {
+        hash ^= quint8(data[at]);
+        hash *= Prime;
+    }
+    hash ^= quint64(bytes.size());
+    hash *= Prime;
+    return QByteArray::number(hash, 16).rightJustified(16, '0');
 }
 
 // Characters as the editor counts them: a CR LF break is one, a double-byte pair one, a
@@ -80,6 +104,24 @@ void syncFolder(const QString &path)
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());
+}
+
+// Whether the version's file holds exactly bytes; one that cannot be read does not.
+bool holdsBytes(const HistoryVersion &version, QByteArrayView bytes)
+{
+    QFile file(version.path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != bytes.size())
+        return false;
+    constexpr qint64 Chunk = 1 << 20;
+    QByteArray chunk(qsizetype(qMin<qint64>(Chunk, qMax<qint64>(bytes.size(), 1))),
+                     Qt::Uninitialized);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qint64 read = file.read(chunk.data(), qMin<qint64>(Chunk, bytes.size() - at));
+        if (read <= 0 || QByteArrayView(chunk.constData(), read) != bytes.sliced(at, read))
+            return false;
+        at += read;
+    }
+    return true;
 }
 
 qint64 statvfsFreeSpace(const QString &path)
@@ -124,10 +166,47 @@ QString ChapterHistory::novelKey(const QString &chapterFolder)
         QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
-ChapterHistory::ChapterHistory(QString root, QString chapterFolder, FreeSpaceFunction freeSpace)
-    : m_root(std::move(root)), m_chapterFolder(std::move(chapterFolder)),
-      m_freeSpace(freeSpace ? std::move(freeSpace) : FreeSpaceFunction(statvfsFreeSpace))
+// The versions whose sync failed, told by the sync thread.
+struct ChapterHistory::SyncFailures
 {
+    std::mutex mutex;
+    std::vector<std::string> paths;
+};
+
+ChapterHistory::ChapterHistory(QString root, QString chapterFolder, FreeSpaceFunction freeSpace,
+                               std::function<int(int fd)> syncToDisk)
+    : m_root(std::move(root)), m_chapterFolder(std::move(chapterFolder)),
+      m_freeSpace(freeSpace ? std::move(freeSpace) : FreeSpaceFunction(statvfsFreeSpace)),
+      m_syncFailures(std::make_shared<SyncFailures>()),
+      m_sync(std::make_unique<BackgroundSync>(std::move(syncToDisk)))
+{
+    // A sync of its own: a version that did not reach the disk is no chapter that did not.
+    m_sync->setFailureListener([failures = m_syncFailures](const std::string &path) {
+        const std::lock_guard<std::mutex> lock(failures->mutex);
+        failures->paths.push_back(path);
+    });
+}
+
+ChapterHistory::~ChapterHistory()
+{
+    m_sync->flush();
+    m_sync->setFailureListener(nullptr);
+}
+
+void ChapterHistory::reportSyncFailure()
+{
+    std::vector<std::string> paths;
+    {
+        const std::lock_guard<std::mutex> lock(m_syncFailures->mutex);
+        paths.swap(m_syncFailures->paths);
+    }
+    for (const std::string &path : paths) {
+        const int error = m_sync->takeFailure(path);
+        if (error != 0)
+            throw Failure(QStringLiteral("Cannot write file \"%1\" to the disk. %2")
+                              .arg(QDir::toNativeSeparators(QString::fromStdString(path)),
+                                   systemErrorText(error)));
+    }
 }
 
 QString ChapterHistory::novelFolder() const
@@ -216,7 +295,7 @@ HistoryVersion ChapterHistory::planned(int chapter, QByteArrayView bytes, Histor
     version.bytes = bytes.size();
     const QList<HistoryVersion> kept = versions(chapter);
     if (!kept.isEmpty() && kept.first().digest == version.digest &&
-        kept.first().bytes == version.bytes)
+        kept.first().bytes == version.bytes && holdsBytes(kept.first(), bytes))
         return kept.first();
     version.time = time.toOffsetFromUtc(time.offsetFromUtc());
     version.reason = reason;
@@ -227,7 +306,7 @@ HistoryVersion ChapterHistory::planned(int chapter, QByteArrayView bytes, Histor
 }
 
 HistoryVersion ChapterHistory::keep(int chapter, QByteArrayView bytes, HistoryReason reason,
-                                    const QDateTime &time)
+                                    const QDateTime &time, Durability durability)
 {
     const HistoryVersion version = planned(chapter, bytes, reason, time);
     if (QFileInfo::exists(version.path))
@@ -262,10 +341,11 @@ HistoryVersion ChapterHistory::keep(int chapter, QByteArrayView bytes, HistoryRe
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0)
         throw createFailure(version.path, errno);
+    const bool syncHere = durability == Durability::BeforeReturning;
     int error = writeAllAt(file.get(), bytes.data(), bytes.size(), 0);
-    if (error == 0 && ::fdatasync(file.get()) != 0)
+    if (error == 0 && syncHere && ::fdatasync(file.get()) != 0)
         error = errno;
-    if (::close(file.release()) != 0 && error == 0)
+    if (syncHere && ::close(file.release()) != 0 && error == 0)
         error = errno;
     if (error == 0 &&
         ::rename(partialName.constData(), QFile::encodeName(version.path).constData()) != 0)
@@ -276,8 +356,17 @@ HistoryVersion ChapterHistory::keep(int chapter, QByteArrayView bytes, HistoryRe
             throw Failure(QStringLiteral("Stream write error"));
         throw createFailure(version.path, error);
     }
-    // The new name must survive a power cut as well as the bytes.
-    syncFolder(folder);
+    if (syncHere) {
+        // The new name must survive a power cut as well as the bytes.
+        syncFolder(folder);
+        return version;
+    }
+    // Whole under its name now, so a kill leaves it; the bytes and the name reach the disk
+    // off the key that kept it.
+    FileDescriptor folderDescriptor(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    m_sync->savedFile(QFile::encodeName(version.path).toStdString(), std::move(file),
+                      std::move(folderDescriptor), FileDescriptor());
     return version;
 }
 

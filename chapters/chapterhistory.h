@@ -9,7 +9,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class BackgroundSync;
 
 /** One kept version of a chapter, as its file's name describes it. */
 struct HistoryVersion
@@ -20,7 +23,7 @@ struct HistoryVersion
     HistoryReason reason = HistoryReason::Opened;
     qsizetype characters = 0; // the text's length in characters, a line break counting one
     qint64 bytes = 0;         // the file's exact size
-    QByteArray digest;        // 16 hex digits of the bytes' SHA-256
+    QByteArray digest;        // 16 hex digits: a 64-bit digest of the bytes
 };
 
 /**
@@ -38,6 +41,12 @@ public:
     /** How much free space the file system of a path has; -1 when it cannot be told. */
     using FreeSpaceFunction = std::function<qint64(const QString &path)>;
 
+    /** When a kept version must be on the disk, safe from a power cut. */
+    enum class Durability {
+        BeforeReturning, // keep() syncs it itself
+        Soon,            // a thread of the history's syncs it (see reportSyncFailure)
+    };
+
     /** The histories' root in the user's data folder: $XDG_DATA_HOME/qinghe-novel/history. */
     static QString defaultRoot();
 
@@ -49,9 +58,15 @@ public:
 
     /**
      * The history of the novel in chapterFolder, under root. The novel's key is fixed on first
-     * use, from the folder as it is then. freeSpace: none takes statvfs.
+     * use, from the folder as it is then. freeSpace: none takes statvfs; syncToDisk makes
+     * versions kept with Durability::Soon durable (none: fsync).
      */
-    ChapterHistory(QString root, QString chapterFolder, FreeSpaceFunction freeSpace = nullptr);
+    ChapterHistory(QString root, QString chapterFolder, FreeSpaceFunction freeSpace = nullptr,
+                   std::function<int(int fd)> syncToDisk = nullptr);
+    /** Waits until every version kept is synced. */
+    ~ChapterHistory();
+    ChapterHistory(const ChapterHistory &) = delete;
+    ChapterHistory &operator=(const ChapterHistory &) = delete;
 
     /** "<root>/<novel key>": the folder of this novel's histories. */
     QString novelFolder() const;
@@ -78,11 +93,18 @@ public:
     /**
      * Keeps bytes as the chapter's newest version, unless the newest already holds exactly
      * these bytes (then that one is answered, and nothing written). Written to a fresh file
-     * that is renamed into place once whole, so a kill leaves the whole version or none.
+     * that is renamed into place once whole, so a kill leaves the whole version or none, and a
+     * power cut too once it is synced (as durability asks).
      * Throws Failure "Cannot create file "<path>". <reason>" or "Stream write error".
      */
     HistoryVersion keep(int chapter, QByteArrayView bytes, HistoryReason reason,
-                        const QDateTime &time);
+                        const QDateTime &time, Durability durability = Durability::BeforeReturning);
+
+    /**
+     * Throws Failure "Cannot write file "<path>" to the disk. <reason>" for a version kept with
+     * Durability::Soon whose sync failed since the last call; returns when there is none.
+     */
+    void reportSyncFailure();
 
     /**
      * Reads a version whole. Throws Failure "Cannot open file "<path>". <reason>", "Stream
@@ -103,8 +125,12 @@ public:
     static std::optional<HistoryVersion> parseFileName(const QString &fileName);
 
 private:
+    struct SyncFailures;
+
     QString m_root;
     QString m_chapterFolder;
     mutable QString m_novelKey;
     FreeSpaceFunction m_freeSpace;
+    std::shared_ptr<SyncFailures> m_syncFailures;
+    std::unique_ptr<BackgroundSync> m_sync;
 };

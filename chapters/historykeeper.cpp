@@ -108,7 +108,11 @@ void HistoryKeeper::keepQuietly(int chapter, QByteArrayView bytes, HistoryReason
     // The chapter's save goes on whatever becomes of its version; the writer hears of the
     // failure once the save is done (reportFailure).
     try {
-        kept(chapter, keepNow(chapter, bytes, reason));
+        checkFreeSpace(bytes.size());
+        // On a key, or between keys: synced by the history's own thread.
+        kept(chapter,
+             m_history.keep(chapter, bytes, reason, m_clock(), ChapterHistory::Durability::Soon));
+        m_thinningDue = true;
     } catch (const Failure &failure) {
         noteFailure(failure);
         // Not kept: a change still waits, and the interval starts again rather than trying
@@ -168,6 +172,11 @@ void HistoryKeeper::noteFailure(const Failure &failure)
 
 void HistoryKeeper::reportFailure()
 {
+    try {
+        m_history.reportSyncFailure();
+    } catch (const Failure &failure) {
+        noteFailure(failure);
+    }
     if (!m_failure)
         return;
     m_told = true;

@@ -19,7 +19,8 @@
  * - when the writer leaves the chapter or closes the window, the text, if it changed since the
  *   last version;
  * - before an edit once the characters removed since the last version pass the larger of
- *   RemovalFloor and a tenth of the chapter, the text before that edit;
+ *   RemovalFloor and a tenth of the chapter, the text before that edit (whole under its name
+ *   before the edit's save, synced by the history's thread);
  * - Interval after the first change not yet kept, the text then: the window looks every 30
  *   seconds, so a version comes within 5 minutes of that change.
  * Identical bytes are never kept twice in a row.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,43 @@ private Q_SLOTS:
         m_history->keep(2, QByteArray("other"), HistoryReason::Timed, Noon.addSecs(600));
         m_history->keep(2, QByteArray("same"), HistoryReason::Closed, Noon.addSecs(900));
         QCOMPARE(m_history->versions(2).size(), 3);
+    }
+
+    // A newest version whose file no longer holds what its name says does not count as the
+    // bytes being kept already.
+    void garbledNewestDoesNotStandInForTheBytes()
+    {
+        const HistoryVersion kept =
+            m_history->keep(2, QByteArray("abc"), HistoryReason::Opened, Noon);
+        QFile garble(kept.path);
+        QVERIFY(garble.open(QIODevice::ReadWrite));
+        garble.write("xyz");
+        garble.close();
+        const HistoryVersion again =
+            m_history->keep(2, QByteArray("abc"), HistoryReason::Timed, Noon.addSecs(60));
+        QVERIFY(again.path != kept.path);
+        QCOMPARE(ChapterHistory::read(again, 100), QByteArray("abc"));
+    }
+
+    // A version synced off the key that does not reach the disk is told once, with its path.
+    void failedLaterSyncIsToldOnce()
+    {
+        ChapterHistory history(path(QStringLiteral("data/history")),
+                               path(QStringLiteral("book/novel")), nullptr,
+                               [](int) { return EIO; });
+        const HistoryVersion kept = history.keep(1, QByteArray("abc"), HistoryReason::Timed, Noon,
+                                                 ChapterHistory::Durability::Soon);
+        QCOMPARE(fileBytes(kept.path), QByteArray("abc"));
+        const QString told = QStringLiteral("Cannot write file \"%1\" to the disk. %2")
+                                 .arg(kept.path, QString::fromLocal8Bit(::strerror(EIO)));
+        // Taking the failure is what is tested: asked once a poll, never twice (as QTRY_ would).
+        QString heard = NoFailure;
+        for (int wait = 0; wait < 500 && heard == NoFailure; ++wait) {
+            QTest::qWait(10);
+            heard = messageOf([&] { history.reportSyncFailure(); });
+        }
+        QCOMPARE(heard, told);
+        QCOMPARE(messageOf([&] { history.reportSyncFailure(); }), NoFailure);
     }
 
     void novelsAreToldApartByTheirFolder()
