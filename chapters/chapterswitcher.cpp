@@ -62,7 +62,6 @@ void ChapterSwitcher::OpenFirstChapter()
     m_state.CurrentChapter = 1;
     m_state.AutoSaveArmed = true;
     openedChapter(1);
-    m_history.reportFailure();
 }
 
 void ChapterSwitcher::SwitchToChapter(int chapter)
@@ -88,6 +87,10 @@ void ChapterSwitcher::SwitchToChapter(int chapter)
     m_state.CurrentChapter = chapter;
     m_state.AutoSaveArmed = true;
     openedChapter(chapter);
+}
+
+void ChapterSwitcher::reportHistoryFailure()
+{
     m_history.reportFailure();
 }
 

@@ -37,15 +37,25 @@ public:
 
     const ChapterState &state() const { return m_state; }
 
-    /** Loads chapter 1 (or creates its empty file), then makes it current and arms auto-save. */
+    /**
+     * Loads chapter 1 (or creates its empty file), then makes it current and arms auto-save.
+     * A version of it the history could not keep is told by reportHistoryFailure().
+     */
     void OpenFirstChapter();
 
     /**
      * Opens chapter 1 to 4: loads its file, or empties the editor and creates an empty file.
      * When another program wrote the chapter being left, the writer first chooses which
-     * version of it to keep.
+     * version of it to keep. A version the history could not keep is told by
+     * reportHistoryFailure().
      */
     void SwitchToChapter(int chapter);
+
+    /**
+     * Throws the history's failure the writer has not heard of (once a run); for the handlers
+     * whose own work goes on after the chapter step. Returns when there is none.
+     */
+    void reportHistoryFailure();
 
     /**
      * The editor's change event: saves the current chapter while auto-save is armed. When

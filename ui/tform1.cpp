@@ -259,6 +259,8 @@ void TForm1::FormCreate()
             m_onCreate(*this);
         tellChapter(false);
     });
+    // A history that cannot be written ends no start-up: it is told once that is done.
+    m_guard.run([this] { m_chapters.reportHistoryFailure(); });
     watchChapterFolder();
 }
 
@@ -324,6 +326,7 @@ void TForm1::switchTo(int chapter)
         m_chapters.SwitchToChapter(chapter);
         tellChapter(true);
     });
+    m_guard.run([this] { m_chapters.reportHistoryFailure(); });
     watchChapterFolder();
     // The chapter left gets no next save to report a failed sync of it.
     showSyncFailures();

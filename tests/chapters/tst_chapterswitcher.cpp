@@ -1,7 +1,7 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
-#include "chapters/chapterswitcher.h"
 #include "chapters/chapterhistory.h"
+#include "chapters/chapterswitcher.h"
 #include "chapters/historykeeper.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failingsync.h"
@@ -56,8 +56,8 @@ private Q_SLOTS:
         m_dir.enter();
         m_memo = FakeEditor();
         m_chooser = FakeVersionChooser();
-        m_history = std::make_unique<ChapterHistory>(QDir::currentPath() + QStringLiteral("/history"),
-                                                     chapterFolderPath());
+        m_history = std::make_unique<ChapterHistory>(
+            QDir::currentPath() + QStringLiteral("/history"), chapterFolderPath());
         m_keeper = std::make_unique<HistoryKeeper>(*m_history);
         m_chapters = std::make_unique<ChapterSwitcher>(m_memo, m_sync, m_chooser, *m_keeper);
         // The change event of every replacement runs the auto-save rule, as in the window.
@@ -211,7 +211,8 @@ private Q_SLOTS:
             QCOMPARE(question.chapter, 1);
             QCOMPARE(question.chapterPath, chapterFileFullPath(1));
             QCOMPARE(ChapterDirFixture::read(question.diskCopyPath), theirs);
-            QVERIFY(question.diskCopyPath.startsWith(m_history->chapterFolder(1) + QLatin1Char('/')));
+            QVERIFY(
+                question.diskCopyPath.startsWith(m_history->chapterFolder(1) + QLatin1Char('/')));
             QCOMPARE(file(1), m_memo.bytes);
         }
         // Only the chapter's own files are in its folder, and the next change is saved unasked.

@@ -199,7 +199,8 @@ private Q_SLOTS:
     void unwritableHistoryToldOnceSavesGoOn()
     {
         m_dir.write(QStringLiteral("history"), QByteArray());
-        const QString message = messageOf([&] { m_chapters->OpenFirstChapter(); });
+        m_chapters->OpenFirstChapter();
+        const QString message = messageOf([&] { m_chapters->reportHistoryFailure(); });
         QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"%1/")
                                         .arg(QDir::currentPath() + QStringLiteral("/history"))),
                  qPrintable(message));
@@ -207,7 +208,8 @@ private Q_SLOTS:
         QCOMPARE(m_chapters->state().AutoSaveArmed, true);
         edit(QByteArray(400, 'b'), 0);
         QCOMPARE(messageOf([&] { edit("x", 400); }), NoFailure);
-        QCOMPARE(messageOf([&] { m_chapters->SwitchToChapter(2); }), NoFailure);
+        m_chapters->SwitchToChapter(2);
+        QCOMPARE(messageOf([&] { m_chapters->reportHistoryFailure(); }), NoFailure);
         m_now = m_now.addSecs(600);
         QCOMPARE(messageOf([&] { m_chapters->keepDueVersion(); }), NoFailure);
         QCOMPARE(ChapterDirFixture::read(QStringLiteral("novel/01.chr")), QByteArray("x"));
@@ -216,12 +218,14 @@ private Q_SLOTS:
     void nothingKeptBelowTheFreeSpaceFloor()
     {
         m_free = (qint64(256) << 20) - 1;
-        QCOMPARE(messageOf([&] { m_chapters->OpenFirstChapter(); }),
+        m_chapters->OpenFirstChapter();
+        QCOMPARE(messageOf([&] { m_chapters->reportHistoryFailure(); }),
                  QStringLiteral("The chapter history keeps no new versions while less than 256 MB "
                                 "is free on the disk of \"%1\"")
                      .arg(m_history->novelFolder()));
         type("abc");
-        QCOMPARE(messageOf([&] { m_chapters->SwitchToChapter(2); }), NoFailure);
+        m_chapters->SwitchToChapter(2);
+        QCOMPARE(messageOf([&] { m_chapters->reportHistoryFailure(); }), NoFailure);
         QVERIFY(m_history->allVersions().isEmpty());
         QCOMPARE(ChapterDirFixture::read(QStringLiteral("novel/01.chr")), QByteArray("abc"));
         // Room again: versions are kept again.

@@ -56,12 +56,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("call");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("message"); // %1: the version's path
-        QTest::newRow("the disk is full") << QStringLiteral("pwrite") << ENOSPC
-                                          << QStringLiteral("Stream write error");
-        QTest::newRow("no new file") << QStringLiteral("open") << EACCES
-                                     << QStringLiteral("Cannot create file \"%1\". %2");
-        QTest::newRow("the close fails") << QStringLiteral("close") << EIO
-                                         << QStringLiteral("Stream write error");
+        QTest::newRow("the disk is full")
+            << QStringLiteral("pwrite") << ENOSPC << QStringLiteral("Stream write error");
+        QTest::newRow("no new file")
+            << QStringLiteral("open") << EACCES << QStringLiteral("Cannot create file \"%1\". %2");
+        QTest::newRow("the close fails")
+            << QStringLiteral("close") << EIO << QStringLiteral("Stream write error");
     }
     void failedVersionLeavesNothing()
     {

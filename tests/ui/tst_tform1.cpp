@@ -14,12 +14,15 @@
 #include "ui/tform1.h"
 
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 class TestTForm1 : public QObject
@@ -276,6 +279,31 @@ private Q_SLOTS:
         QTest::keyClicks(form->Memo1, QStringLiteral("d"));
         QCOMPARE(m_fixture.chapterFile(1), QByteArray("abc\xb5\xda"
                                                       "d"));
+    }
+
+    // A history that cannot be written is told once, after a start-up that went on whole;
+    // every change is still saved, the Select All and key too.
+    void unwritableHistoryToldOnceAfterTheStart()
+    {
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        QDir().mkpath(QStringLiteral("data"));
+        ChapterDirFixture::write(QStringLiteral("data/qinghe-novel"), QByteArray());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QDir::currentPath() + QStringLiteral("/data")));
+        const auto form = m_fixture.open(false);
+        qputenv("XDG_DATA_HOME", dataHome);
+        QCOMPARE(m_fixture.failures.shown.size(), 1);
+        QCOMPARE(m_fixture.failures.shown.at(0),
+                 QStringLiteral("Cannot create file \"%1/data/qinghe-novel/history\". %2")
+                     .arg(QDir::currentPath(), QString::fromLocal8Bit(::strerror(ENOTDIR))));
+        QVERIFY(form->chapters().state().AutoSaveArmed);
+        QVERIFY(!form->Memo2->toPlainText().isEmpty());
+        form->Memo1->setFocus();
+        QTest::keyClicks(form->Memo1, QString(400, QLatin1Char('a')));
+        QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->Memo1, QStringLiteral("x"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("x"));
+        QTest::mouseClick(form->bsSkinXFormButton1, Qt::LeftButton);
+        QCOMPARE(m_fixture.failures.shown.size(), 1);
     }
 
     void failedSwitchIsShownOnce()
