@@ -308,7 +308,7 @@ HistoryVersion ChapterHistory::planned(int chapter, QByteArrayView bytes, Histor
 HistoryVersion ChapterHistory::keep(int chapter, QByteArrayView bytes, HistoryReason reason,
                                     const QDateTime &time, Durability durability)
 {
-    const HistoryVersion version = planned(chapter, bytes, reason, time);
+    HistoryVersion version = planned(chapter, bytes, reason, time);
     if (QFileInfo::exists(version.path))
         return version;
 

@@ -98,7 +98,7 @@ HistoryVersion HistoryKeeper::keepNow(int chapter, QByteArrayView bytes, History
                                       const QDateTime &time)
 {
     checkFreeSpace(bytes.size());
-    const HistoryVersion version = m_history.keep(chapter, bytes, reason, time);
+    HistoryVersion version = m_history.keep(chapter, bytes, reason, time);
     m_thinningDue = true;
     return version;
 }

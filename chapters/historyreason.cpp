@@ -11,7 +11,7 @@ struct ReasonText
 };
 
 // One table: the list shows these texts and the version files' names carry them.
-constexpr std::array<ReasonText, 8> ReasonTexts = {{
+constexpr std::array<ReasonText, 9> ReasonTexts = {{
     {HistoryReason::Opened, u"打开时"},
     {HistoryReason::Switched, u"切换前"},
     {HistoryReason::Closed, u"关闭前"},
@@ -20,6 +20,7 @@ constexpr std::array<ReasonText, 8> ReasonTexts = {{
     {HistoryReason::EditorGivenUp, u"编辑器中的版本"},
     {HistoryReason::DiskGivenUp, u"磁盘上的版本"},
     {HistoryReason::Restored, u"恢复前"},
+    {HistoryReason::SyncConflict, u"同步冲突副本"},
 }};
 
 } // namespace
@@ -43,4 +44,9 @@ std::optional<HistoryReason> historyReasonFromText(QStringView text)
 bool isGivenUpVersion(HistoryReason reason)
 {
     return reason == HistoryReason::EditorGivenUp || reason == HistoryReason::DiskGivenUp;
+}
+
+bool isProtectedVersion(HistoryReason reason)
+{
+    return isGivenUpVersion(reason) || reason == HistoryReason::SyncConflict;
 }

@@ -15,19 +15,24 @@ enum class HistoryReason {
     EditorGivenUp, // the editor's text, given up for another program's version
     DiskGivenUp,   // another program's version, given up for the editor's text
     Restored,      // the text a restored version replaced
+    SyncConflict,  // a conflict copy of the chapter that a sync tool left in the chapter folder
 };
 
 /**
  * The reason's text, as the history's list shows it and as a version's file name carries it:
- * "打开时", "切换前", "关闭前", "大段删除前", "定时", "编辑器中的版本", "磁盘上的版本", "恢复前".
+ * "打开时", "切换前", "关闭前", "大段删除前", "定时", "编辑器中的版本", "磁盘上的版本", "恢复前",
+ * "同步冲突副本".
  */
 QString historyReasonText(HistoryReason reason);
 
 /** The reason a text names, as file names carry it; nothing for any other text. */
 std::optional<HistoryReason> historyReasonFromText(QStringView text);
 
-/**
- * True for versions the writer gave up in the question about another program's version: they
- * are never thinned away, whatever their age.
- */
+/** True for versions the writer gave up in the question about another program's version. */
 bool isGivenUpVersion(HistoryReason reason);
+
+/**
+ * True for versions that are never thinned away, whatever their age: the given-up ones, and
+ * the sync tools' conflict copies, which may be their only trace once the tool removes them.
+ */
+bool isProtectedVersion(HistoryReason reason);

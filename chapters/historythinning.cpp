@@ -49,7 +49,7 @@ HistoryThinning HistoryThinning::decide(const QList<HistoryVersion> &versions, c
             const HistoryVersion *version = list.at(at);
             const milliseconds age = between(version->time, now);
             const bool isProtected =
-                at == list.size() - 1 || isGivenUpVersion(version->reason) ||
+                at == list.size() - 1 || isProtectedVersion(version->reason) ||
                 (version->reason == HistoryReason::LargeRemoval && age < RemovalProtection);
             const milliseconds spacing = spacingAt(age);
             if (isProtected || !lastKept.isValid() || spacing == milliseconds(0) ||

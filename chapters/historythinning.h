@@ -12,8 +12,8 @@
  * of the last four hours, then the oldest of each hour for a day, the oldest of each day for a
  * month, the oldest of each week after that. Keeping the oldest of each span keeps what the
  * span's later changes overwrote. Never dropped: each chapter's newest version, the versions
- * the writer gave up in the question about another program's version, and the versions kept
- * before a large removal in the last month.
+ * the writer gave up in the question about another program's version, the sync tools'
+ * conflict copies, and the versions kept before a large removal in the last month.
  *
  * Past the size bound (the whole novel's history), the remaining versions that are not
  * protected go too, oldest first; protected ones stay even then.

@@ -150,7 +150,7 @@ Difference difference(QByteArrayView before, QByteArrayView after)
 
 // From this many bytes on, a change of most of the text keeps the old bytes whole rather than
 // copying them: Select All and a key, a whole text pasted over.
-constexpr qsizetype KeptWholeFrom = 64 * 1024;
+constexpr qsizetype KeptWholeFrom = qsizetype(64) * 1024;
 
 EncodedParagraphs encodeParagraphs(QTextBlock block, int count)
 {

@@ -70,6 +70,8 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
       m_history(ChapterHistory::defaultRoot(), chapterFolderPath()), m_historyKeeper(m_history),
       m_versionChooser(names.title, this),
       m_chapters(*Memo1, m_saveSync, m_versionChooser, m_historyKeeper),
+      m_conflictNotice(names.title, this),
+      m_conflictCopies(chapterFolderPath(), m_historyKeeper, m_conflictNotice),
       m_chapterFolderWatcher(new FolderWatcher(this)), m_historyTimer(new QTimer(this)),
       m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
@@ -262,6 +264,8 @@ void TForm1::FormCreate()
     // A history that cannot be written ends no start-up: it is told once that is done.
     m_guard.run([this] { m_chapters.reportHistoryFailure(); });
     watchChapterFolder();
+    // Watched first: a copy left while this look runs is reported, not missed.
+    m_guard.run([this] { m_conflictCopies.look(); });
 }
 
 void TForm1::watchChapterFolder()
@@ -274,6 +278,7 @@ void TForm1::watchChapterFolder()
 void TForm1::chapterFolderChanged(const QString &name)
 {
     m_guard.run([this, &name] { m_chapters.chapterFolderChanged(name); });
+    m_guard.run([this, &name] { m_conflictCopies.entryChanged(name); });
     watchChapterFolder();
 }
 

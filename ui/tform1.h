@@ -3,10 +3,12 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterhistory.h"
 #include "chapters/chapterswitcher.h"
+#include "chapters/conflictwatch.h"
 #include "chapters/historykeeper.h"
 #include "failure/handlerguard.h"
 #include "ui/aboutpanel.h"
 #include "ui/editcommands.h"
+#include "ui/messageboxconflictnotice.h"
 #include "ui/messageboxversionchooser.h"
 #include "ui/windownames.h"
 
@@ -139,6 +141,8 @@ private:
     HistoryKeeper m_historyKeeper;
     MessageBoxVersionChooser m_versionChooser;
     ChapterSwitcher m_chapters;
+    MessageBoxConflictNotice m_conflictNotice;
+    ConflictWatch m_conflictCopies;
     FolderWatcher *m_chapterFolderWatcher;
     QTimer *m_historyTimer;
     EditCommands m_editCommands;

@@ -265,6 +265,9 @@ private Q_SLOTS:
                                             << int(HistoryReason::DiskGivenUp);
         QTest::newRow("UTC") << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::UTC)
                              << int(HistoryReason::EditorGivenUp);
+        QTest::newRow("a sync tool's conflict copy")
+            << QDateTime(QDate(2026, 12, 13), QTime(10, 20), Qt::OffsetFromUTC, 8 * 3600)
+            << int(HistoryReason::SyncConflict);
     }
     void namesRoundTrip()
     {
@@ -346,7 +349,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("reason");
         QTest::addColumn<qint64>("minutesOld");
         QTest::addColumn<bool>("dropped");
-        constexpr qint64 Day = 24 * 60;
+        constexpr qint64 Day = qint64(24) * 60;
         QTest::newRow("large removal, a week old")
             << int(HistoryReason::LargeRemoval) << 7 * Day << false;
         QTest::newRow("large removal, two months old")
@@ -355,6 +358,8 @@ private Q_SLOTS:
             << int(HistoryReason::EditorGivenUp) << 365 * Day << false;
         QTest::newRow("given up for the editor's, a year old")
             << int(HistoryReason::DiskGivenUp) << 365 * Day << false;
+        QTest::newRow("a sync tool's conflict copy, a year old")
+            << int(HistoryReason::SyncConflict) << 365 * Day << false;
         QTest::newRow("timed, a week old") << int(HistoryReason::Timed) << 7 * Day << true;
     }
     void protectedVersionsStay()
