@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -189,7 +190,8 @@ ChapterHistory::ChapterHistory(QString root, QString chapterFolder, FreeSpaceFun
 
 ChapterHistory::~ChapterHistory()
 {
-    m_sync->flush();
+    // A history on a disk that stopped answering does not keep the program from ending.
+    static_cast<void>(m_sync->flushWithin(std::chrono::seconds(10)));
     m_sync->setFailureListener(nullptr);
 }
 
@@ -321,13 +323,14 @@ HistoryVersion ChapterHistory::keep(int chapter, QByteArrayView bytes, HistoryRe
     // Which novel a history belongs to, for whoever looks at the folder.
     const QString novelPath = novel + QLatin1Char('/') + NovelPathFile;
     if (!QFileInfo::exists(novelPath)) {
-        QFile note(novelPath);
-        if (note.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            note.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            note.write(
-                QDir::toNativeSeparators(QFileInfo(m_chapterFolder).absoluteFilePath()).toUtf8() +
-                '\n');
-        }
+        // Only a help for whoever looks: a note that cannot be written keeps no version back.
+        const FileDescriptor note(::open(QFile::encodeName(novelPath).constData(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         0600));
+        const QByteArray text =
+            QFile::encodeName(QFileInfo(m_chapterFolder).absoluteFilePath()) + '\n';
+        if (note.get() >= 0)
+            static_cast<void>(writeAllAt(note.get(), text.constData(), text.size(), 0));
     }
 
     // Written whole under a name that is never listed, then renamed: a kill or a power cut
