@@ -38,26 +38,6 @@ public:
     }
 };
 
-// What a sync tool leaves, and what the program must not change: each entry's bytes and time.
-QStringList folderState(const QString &folder)
-{
-    QStringList state;
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList(
-             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
-        struct stat info
-        {
-        };
-        ::lstat(QFile::encodeName(dir.filePath(name)).constData(), &info);
-        state << QStringLiteral("%1 %2.%3 %4")
-                     .arg(name)
-                     .arg(qint64(info.st_mtim.tv_sec))
-                     .arg(qint64(info.st_mtim.tv_nsec))
-                     .arg(QString::fromLatin1(ChapterDirFixture::read(dir.filePath(name)).toHex()));
-    }
-    return state;
-}
-
 } // namespace
 
 // How the conflict copies a sync tool leaves in the chapter folder reach the chapters' history
@@ -135,7 +115,7 @@ private Q_SLOTS:
         m_dir.write(QStringLiteral("novel/") + NextcloudCopy, QByteArray("three\r\n", 7));
         m_dir.write(QStringLiteral("novel/01.chr.bak"), QByteArray("backup"));
         m_dir.write(QStringLiteral("novel/01 (copy).chr"), QByteArray("copy"));
-        const QStringList before = folderState(chapterFolderPath());
+        const QStringList before = ChapterDirFixture::entriesState(chapterFolderPath());
 
         // In the history before the writer is told: the box says so.
         m_notice.whileTelling = [this] { QCOMPARE(versions(1).value(0), version(PoemBytes)); };
@@ -150,7 +130,7 @@ private Q_SLOTS:
         m_watch->entryChanged(SyncthingCopy);
         QCOMPARE(m_notice.told.size(), 2);
         // The sync tool's files are its own: nothing changed, moved or added.
-        QCOMPARE(folderState(chapterFolderPath()), before);
+        QCOMPARE(ChapterDirFixture::entriesState(chapterFolderPath()), before);
     }
 
     void toldOnceAcrossRuns()
@@ -219,12 +199,12 @@ private Q_SLOTS:
         QVERIFY(QFile::link(inFolder(QStringLiteral("01.chr")), inFolder(link)));
         QVERIFY(
             QDir().mkdir(inFolder(QStringLiteral("04 (conflicted copy 2026-12-13 101500).chr"))));
-        const QStringList before = folderState(chapterFolderPath());
+        const QStringList before = ChapterDirFixture::entriesState(chapterFolderPath());
         QCOMPARE(messageOf([this] { m_watch->look(); }), NoFailure);
         QVERIFY(m_notice.told.isEmpty());
         QVERIFY(versions(2).isEmpty());
         QVERIFY(versions(4).isEmpty());
-        QCOMPARE(folderState(chapterFolderPath()), before);
+        QCOMPARE(ChapterDirFixture::entriesState(chapterFolderPath()), before);
     }
 
     // A copy that cannot be kept is not told as kept: it is tried again, and the others go on.

@@ -28,29 +28,6 @@ QString inFolder(const QString &name)
     return chapterFolderPath() + QLatin1Char('/') + name;
 }
 
-// Each entry of the chapter folder but the chapter files, with its time and bytes: what the
-// program must leave as the sync tool left it.
-QStringList copiesState()
-{
-    QStringList state;
-    const QDir dir(chapterFolderPath());
-    for (const QString &name :
-         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-        if (name.size() == 6 && name.endsWith(QStringLiteral(".chr")))
-            continue;
-        struct stat info
-        {
-        };
-        ::lstat(QFile::encodeName(dir.filePath(name)).constData(), &info);
-        state << QStringLiteral("%1 %2.%3 %4")
-                     .arg(name)
-                     .arg(qint64(info.st_mtim.tv_sec))
-                     .arg(qint64(info.st_mtim.tv_nsec))
-                     .arg(QString::fromLatin1(ChapterDirFixture::read(dir.filePath(name)).toHex()));
-    }
-    return state;
-}
-
 } // namespace
 
 // The writer hears of each conflict copy a sync tool leaves in the chapter folder once, through
@@ -155,7 +132,7 @@ private Q_SLOTS:
             QCOMPARE(m_boxes.size(), 2);
             QVERIFY(m_fixture.failures.shown.isEmpty());
         }
-        const QStringList before = copiesState();
+        const QStringList before = ChapterDirFixture::entriesState(chapterFolderPath(), true);
 
         // The next run over the same data folder has told them already.
         const auto again = m_fixture.open(false);
@@ -163,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(again->history().versions(2).size(), 1);
         QVERIFY(m_fixture.failures.shown.isEmpty());
-        QCOMPARE(copiesState(), before);
+        QCOMPARE(ChapterDirFixture::entriesState(chapterFolderPath(), true), before);
     }
 };
 
