@@ -1,6 +1,7 @@
 #include "chapters/chapterhistory.h"
 
 #include "chapters/backgroundsync.h"
+#include "chapters/chapterswitcher.h"
 
 #include "chapters/filedescriptor.h"
 #include "chapters/textcapacity.h"
@@ -284,7 +285,7 @@ QList<HistoryVersion> ChapterHistory::versions(int chapter) const
 QList<HistoryVersion> ChapterHistory::allVersions() const
 {
     QList<HistoryVersion> all;
-    for (int chapter = 1; chapter <= 4; ++chapter)
+    for (int chapter = 1; chapter <= ChapterSwitcher::ChapterCount; ++chapter)
         all.append(versions(chapter));
     return all;
 }
