@@ -4,6 +4,7 @@
 #include "chapters/chapterswitcher.h"
 
 #include "chapters/filedescriptor.h"
+#include "chapters/privatefile.h"
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"
 #include "platform/fileio.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -40,15 +40,7 @@ const QRegularExpression VersionName(QStringLiteral(
     "^(\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.\\d{3})([+-])(\\d\\d)(\\d\\d)-(.+)-(\\d{1,12})字-(\\d{1,15})B-"
     "([0-9a-f]{16})\\.chr$"));
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd-HHmmss.zzz");
-// A version being written: never listed, and gone once it is whole.
-const QString PartialPrefix = QStringLiteral(".keeping-");
 const QString NovelPathFile = QStringLiteral("小说位置.txt");
-
-Failure createFailure(const QString &path, int errorNumber)
-{
-    return Failure(QStringLiteral("Cannot create file \"%1\". %2")
-                       .arg(QDir::toNativeSeparators(path), systemErrorText(errorNumber)));
-}
 
 // 64 bits of FNV-1a taken a word at a time, written as 16 hex digits: stable across runs and
 // machines, and cheap enough for the key that keeps a version of a long chapter. It only tells
@@ -97,15 +89,7 @@ void makeFolder(const QString &path)
 {
     if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || errno == EEXIST)
         return;
-    throw createFailure(path, errno);
-}
-
-void syncFolder(const QString &path)
-{
-    const FileDescriptor folder(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
+    throw cannotCreateFile(path, errno);
 }
 
 // Whether the version's file holds exactly bytes; one that cannot be read does not.
@@ -334,39 +318,12 @@ HistoryVersion ChapterHistory::keep(int chapter, QByteArrayView bytes, HistoryRe
             static_cast<void>(writeAllAt(note.get(), text.constData(), text.size(), 0));
     }
 
-    // Written whole under a name that is never listed, then renamed: a kill or a power cut
-    // leaves the whole version or none.
-    const QString partial =
-        QStringLiteral("%1/%2%3")
-            .arg(folder, PartialPrefix)
-            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    const QByteArray partialName = QFile::encodeName(partial);
-    FileDescriptor file(::open(partialName.constData(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.get() < 0)
-        throw createFailure(version.path, errno);
+    // Whole under its name or not there at all, whatever stops the program.
     const bool syncHere = durability == Durability::BeforeReturning;
-    int error = writeAllAt(file.get(), bytes.data(), bytes.size(), 0);
-    if (error == 0 && syncHere && ::fdatasync(file.get()) != 0)
-        error = errno;
-    if (syncHere && ::close(file.release()) != 0 && error == 0)
-        error = errno;
-    if (error == 0 &&
-        ::rename(partialName.constData(), QFile::encodeName(version.path).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(partialName.constData());
-        if (error == ENOSPC || error == EDQUOT || error == EIO)
-            throw Failure(QStringLiteral("Stream write error"));
-        throw createFailure(version.path, error);
-    }
-    if (syncHere) {
-        // The new name must survive a power cut as well as the bytes.
-        syncFolder(folder);
+    FileDescriptor file = replacePrivateFile(version.path, bytes, syncHere);
+    if (syncHere)
         return version;
-    }
-    // Whole under its name now, so a kill leaves it; the bytes and the name reach the disk
-    // off the key that kept it.
+    // The bytes and the name reach the disk off the key that kept them.
     FileDescriptor folderDescriptor(
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     m_sync->savedFile(QFile::encodeName(version.path).toStdString(), std::move(file),
@@ -377,9 +334,7 @@ HistoryVersion ChapterHistory::keep(int chapter, QByteArrayView bytes, HistoryRe
 QByteArray ChapterHistory::read(const HistoryVersion &version, qint64 limit)
 {
     const auto openFailure = [&](int errorNumber) {
-        return Failure(
-            QStringLiteral("Cannot open file \"%1\". %2")
-                .arg(QDir::toNativeSeparators(version.path), systemErrorText(errorNumber)));
+        return cannotOpenFile(version.path, errorNumber);
     };
     const FileDescriptor file(::open(QFile::encodeName(version.path).constData(),
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));

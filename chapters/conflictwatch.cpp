@@ -3,13 +3,12 @@
 #include "chapters/conflictcopies.h"
 #include "chapters/filedescriptor.h"
 #include "chapters/historykeeper.h"
+#include "chapters/privatefile.h"
 #include "failure/failure.h"
 #include "platform/fileio.h"
-#include "platform/systemerror.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -21,18 +20,6 @@
 #include <utility>
 
 namespace {
-
-Failure openFailure(const QString &path, int errorNumber)
-{
-    return Failure(QStringLiteral("Cannot open file \"%1\". %2")
-                       .arg(QDir::toNativeSeparators(path), systemErrorText(errorNumber)));
-}
-
-Failure createFailure(const QString &path, int errorNumber)
-{
-    return Failure(QStringLiteral("Cannot create file \"%1\". %2")
-                       .arg(QDir::toNativeSeparators(path), systemErrorText(errorNumber)));
-}
 
 // The size and the time to the nanosecond: a tool that writes the copy again leaves another
 // time even when the size stays.
@@ -112,13 +99,13 @@ std::optional<ConflictWatch::Copy> ConflictWatch::readCopy(int chapter, const QS
     if (file.get() < 0) {
         if (errno == ELOOP || errno == ENOENT)
             return std::nullopt;
-        throw openFailure(path, errno);
+        throw cannotOpenFile(path, errno);
     }
     struct stat info
     {
     };
     if (::fstat(file.get(), &info) != 0)
-        throw openFailure(path, errno);
+        throw cannotOpenFile(path, errno);
     if (!S_ISREG(info.st_mode))
         return std::nullopt;
     Copy copy;
@@ -128,7 +115,7 @@ std::optional<ConflictWatch::Copy> ConflictWatch::readCopy(int chapter, const QS
     if (m_told.contains(copy.key))
         return std::nullopt;
     if (info.st_size > ReadBound)
-        throw openFailure(path, EFBIG);
+        throw cannotOpenFile(path, EFBIG);
     copy.bytes = QByteArray(qsizetype(info.st_size), Qt::Uninitialized);
     if (readAllAt(file.get(), copy.bytes, 0) != 0)
         throw Failure(QStringLiteral("Stream read error"));
@@ -144,15 +131,15 @@ void ConflictWatch::loadTold()
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     // No history folder yet, or none to be had: nothing was told from it.
     if (file.get() < 0 && errno != ENOENT && errno != ENOTDIR)
-        throw openFailure(path, errno);
+        throw cannotOpenFile(path, errno);
     if (file.get() >= 0) {
         struct stat info
         {
         };
         if (::fstat(file.get(), &info) != 0)
-            throw openFailure(path, errno);
+            throw cannotOpenFile(path, errno);
         if (!S_ISREG(info.st_mode) || info.st_size > ReadBound)
-            throw openFailure(path, EINVAL);
+            throw cannotOpenFile(path, EINVAL);
         QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
         if (readAllAt(file.get(), bytes, 0) != 0)
             throw Failure(QStringLiteral("Stream read error"));
@@ -174,30 +161,6 @@ void ConflictWatch::rememberTold(const QString &key)
 
     // Replaced whole, never written in place: a kill or a power cut leaves the old list or the
     // new one, and a copy told once is never lost from it.
-    const QString folder = m_keeper.history().novelFolder();
-    const QString path = folder + QLatin1Char('/') + ToldFileName;
-    const QByteArray partialName = QFile::encodeName(
-        QStringLiteral("%1/.%2.%3")
-            .arg(folder, ToldFileName)
-            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
-    FileDescriptor file(::open(partialName.constData(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.get() < 0)
-        throw createFailure(path, errno);
-    int error = writeAllAt(file.get(), bytes.constData(), bytes.size(), 0);
-    if (error == 0 && ::fdatasync(file.get()) != 0)
-        error = errno;
-    if (::close(file.release()) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(partialName.constData(), QFile::encodeName(path).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(partialName.constData());
-        throw createFailure(path, error);
-    }
-    // The new name must survive a power cut as well as the bytes.
-    const FileDescriptor folderDescriptor(
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderDescriptor.get() >= 0)
-        ::fsync(folderDescriptor.get());
+    static_cast<void>(replacePrivateFile(
+        m_keeper.history().novelFolder() + QLatin1Char('/') + ToldFileName, bytes, true));
 }
