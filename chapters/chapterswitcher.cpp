@@ -10,6 +10,7 @@
 #include "platform/systemerror.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -38,8 +39,9 @@ bool isChapter(qint32 chapter)
 } // namespace
 
 ChapterSwitcher::ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync, VersionChooser &chooser,
-                                 HistoryKeeper &history)
-    : m_memo(memo), m_sync(sync), m_chooser(chooser), m_history(history)
+                                 HistoryKeeper &history, Clock clock)
+    : m_memo(memo), m_sync(sync), m_chooser(chooser), m_history(history),
+      m_clock(clock ? std::move(clock) : Clock([] { return OtherWrite::Clock::now(); }))
 {
 }
 
@@ -68,9 +70,7 @@ void ChapterSwitcher::SwitchToChapter(int chapter)
 {
     // The editor's version of the chapter being left would be gone with the switch: when
     // another program wrote that chapter, the writer chooses first.
-    if (m_state.AutoSaveArmed && isChapter(m_state.CurrentChapter) && !m_asking &&
-        ExamineChapterFile(m_state.CurrentChapter, m_memory).state == ChapterOnDisk::Changed)
-        settleChangedChapter();
+    checkChapterOnDisk();
     if (m_state.AutoSaveArmed && isChapter(m_state.CurrentChapter))
         m_history.leaving(m_state.CurrentChapter, m_memo.text(), HistoryReason::Switched);
 
@@ -102,12 +102,26 @@ void ChapterSwitcher::Memo1Change()
     // before a large removal is kept before the save below replaces the chapter.
     m_history.changed(m_state.CurrentChapter, m_memo.takeRemovedCharacters(),
                       [this] { return m_memo.textBeforeLastChange(); });
-    // The box asking the writer is open: the change stays in the editor until the answer.
-    if (m_asking)
+    // The box asking the writer is open, or another program is writing the chapter: the
+    // change stays in the editor until the answer, or until that program has finished.
+    if (m_asking || m_otherWrite)
         return;
-    if (!SaveChapterFile(m_state.CurrentChapter, m_memo, m_sync, m_memory))
-        settleChangedChapter();
+    saveCurrentChapter();
     m_history.reportFailure();
+}
+
+void ChapterSwitcher::saveCurrentChapter()
+{
+    if (!SaveChapterFile(m_state.CurrentChapter, m_memo, m_sync, m_memory))
+        startWaiting();
+}
+
+void ChapterSwitcher::startWaiting()
+{
+    OpenWriters writers = OpenWriters::Unknown;
+    const FileStamp stamp =
+        lookAtFile(QFile::encodeName(chapterFilePath(m_state.CurrentChapter)), writers);
+    m_otherWrite.emplace(m_clock(), stamp);
 }
 
 void ChapterSwitcher::restoreVersion(int chapter, const QByteArray &bytes)
@@ -145,15 +159,65 @@ void ChapterSwitcher::chapterFolderChanged(const QString &name)
     // The folder's own attributes (a default ACL) shape every new file made in it.
     if (name.isEmpty())
         m_memory.forgetDetails();
-    checkChapterOnDisk();
+    // A file deleted is written anew by the next save, as before it was ever written.
+    if (!m_otherWrite &&
+        ExamineChapterFile(m_state.CurrentChapter, m_memory).state == ChapterOnDisk::Changed)
+        startWaiting();
 }
 
 void ChapterSwitcher::checkChapterOnDisk()
 {
     if (!m_state.AutoSaveArmed || !isChapter(m_state.CurrentChapter) || m_asking)
         return;
-    if (ExamineChapterFile(m_state.CurrentChapter, m_memory).state == ChapterOnDisk::Changed)
-        settleChangedChapter();
+    if (!m_otherWrite &&
+        ExamineChapterFile(m_state.CurrentChapter, m_memory).state != ChapterOnDisk::Changed)
+        return;
+    OpenWriters writers = OpenWriters::Unknown;
+    static_cast<void>(
+        lookAtFile(QFile::encodeName(chapterFilePath(m_state.CurrentChapter)), writers));
+    m_otherWrite.reset();
+    decideOnChapterFile(writers);
+}
+
+bool ChapterSwitcher::needsLooks() const
+{
+    return m_otherWrite.has_value() || !m_unfinished.isEmpty();
+}
+
+void ChapterSwitcher::lookAgain()
+{
+    // Not while the writer is being asked: the answer decides first.
+    if (m_asking)
+        return;
+    const OtherWrite::Clock::time_point now = m_clock();
+    if (m_otherWrite && m_state.AutoSaveArmed && isChapter(m_state.CurrentChapter)) {
+        OpenWriters writers = OpenWriters::Unknown;
+        const FileStamp stamp =
+            lookAtFile(QFile::encodeName(chapterFilePath(m_state.CurrentChapter)), writers);
+        if (m_otherWrite->look(now, stamp, writers) != OtherWrite::Verdict::Writing) {
+            m_otherWrite.reset();
+            decideOnChapterFile(writers);
+        }
+    }
+    m_unfinished.look(now, m_history);
+}
+
+void ChapterSwitcher::decideOnChapterFile(OpenWriters writers)
+{
+    const ChapterOnDisk found = ReadChapterFile(m_state.CurrentChapter);
+    if (found.state != ChapterOnDisk::Absent &&
+        (m_memory.version.holds(found.bytes) || found.bytes == m_memo.text())) {
+        // Written again with the version saved last, or with exactly the editor's text (a
+        // checkout of what was committed): no other version, and nothing to ask.
+        m_memory.forgetDetails();
+        m_memory.version = found.version;
+    } else if (found.state != ChapterOnDisk::Absent) {
+        settleChangedChapter(writers);
+        return;
+    }
+    // What was typed meanwhile is saved now; a file deleted meanwhile is written anew by it.
+    if (!m_memory.version.holds(m_memo.text()))
+        saveCurrentChapter();
 }
 
 QString ChapterSwitcher::watchedFolder() const
@@ -163,12 +227,17 @@ QString ChapterSwitcher::watchedFolder() const
     return QFileInfo(chapterFilePath(m_state.CurrentChapter)).path();
 }
 
-void ChapterSwitcher::settleChangedChapter()
+void ChapterSwitcher::settleChangedChapter(OpenWriters writers)
 {
     const FlagScope asking(m_asking, true);
     const int chapter = m_state.CurrentChapter;
     const QDateTime asked = m_history.now();
     const ChapterOnDisk onDisk = ReadChapterFile(chapter);
+    // A program that may still be writing the file: its version is followed to its end,
+    // whatever the answer (a save renames the editor's version over it, and it writes on).
+    if (writers != OpenWriters::None)
+        m_unfinished.follow(chapter, QFile::encodeName(chapterFilePath(chapter)),
+                            DiskVersion::digestOf(onDisk.bytes), m_clock());
     VersionChooser::Question question;
     question.chapter = chapter;
     question.chapterPath = chapterFileFullPath(chapter);

@@ -2,11 +2,14 @@
 
 #include "chapters/chapterstate.h"
 #include "chapters/filereplacer.h"
+#include "chapters/otherwrite.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 class BackgroundSync;
 class ChapterEditor;
@@ -17,8 +20,9 @@ class VersionChooser;
  * Keeps the shown chapter's file equal to the editor: opens chapter 1 at start-up, switches
  * chapters on the chapter commands and saves the current chapter on every change of the text.
  * A chapter file that another program wrote since it was loaded or saved is never saved over
- * unasked: the writer chooses which version to keep, and the other is kept whole in the
- * chapter's history. The history also hears of every opening, change and leaving of a chapter
+ * unasked: once that program has finished writing it (OtherWrite), the writer chooses which
+ * version to keep, and the other is kept whole in the chapter's history; the same bytes as the
+ * editor's are no other version. Until then the chapter is not saved, and the writer types on. The history also hears of every opening, change and leaving of a chapter
  * (HistoryKeeper); a version it could not keep never stops a save, and is reported after it.
  * Failures are Failure exceptions from the chapter file operations; nothing here catches them,
  * so a failed step leaves the state it had reached.
@@ -27,13 +31,17 @@ class ChapterSwitcher
 {
 public:
     static constexpr int ChapterCount = 4;
+    using Clock = std::function<OtherWrite::Clock::time_point()>;
+    /** How often lookAgain() is due while needsLooks(). */
+    static constexpr std::chrono::milliseconds LookInterval{250};
 
     /**
      * Saves go through sync, which makes them durable; chooser asks the writer which version
-     * to keep; history keeps the chapters' versions. All must outlive this object.
+     * to keep; history keeps the chapters' versions. All must outlive this object. clock
+     * measures how long another program has been writing (none: the system's steady clock).
      */
     ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync, VersionChooser &chooser,
-                    HistoryKeeper &history);
+                    HistoryKeeper &history, Clock clock = nullptr);
 
     const ChapterState &state() const { return m_state; }
 
@@ -66,16 +74,29 @@ public:
 
     /**
      * Something happened in the chapter folder to the entry named name (empty: the folder
-     * itself): when the current chapter's file now holds another program's version, the
-     * writer chooses which to keep.
+     * itself): when another program is writing the current chapter's file, the chapter waits
+     * for it to finish (see lookAgain).
      */
     void chapterFolderChanged(const QString &name);
 
     /**
-     * When the current chapter's file holds another program's version, the writer chooses
-     * which to keep (as the window closes, say: the editor's version would be gone with it).
+     * When another program wrote the current chapter's file, decides now, finished or not:
+     * when the file holds another version, the writer chooses which to keep (as the window
+     * closes, say: the editor's version would be gone with it).
      */
     void checkChapterOnDisk();
+
+    /** True while another program's writing is followed: lookAgain() is due every LookInterval. */
+    bool needsLooks() const;
+
+    /**
+     * Looks whether the other program has finished writing the chapter: then the same bytes as
+     * the editor's are taken as they are and saving goes on, and another version is asked
+     * about; past OtherWrite::Bound the writer is asked anyway. Versions still being written
+     * when the writer chose go into the history once complete. Throws the failures of the
+     * question's steps and of the history.
+     */
+    void lookAgain();
 
     /**
      * Puts a version of the current chapter into the editor as one change the writer can undo,
@@ -116,7 +137,10 @@ public:
     bool allSavesDurable();
 
 private:
-    void settleChangedChapter();
+    void saveCurrentChapter();
+    void startWaiting();
+    void decideOnChapterFile(OpenWriters writers);
+    void settleChangedChapter(OpenWriters writers = OpenWriters::None);
     void keepDiskVersion(const QDateTime &asked);
     void keepEditorVersion(const QDateTime &asked);
     void openedChapter(int chapter);
@@ -130,4 +154,8 @@ private:
     ReplacementMemory m_memory;
     // The writer is being asked: no save of the chapter until the answer.
     bool m_asking = false;
+    Clock m_clock;
+    // Another program is writing the current chapter: no save of it until it has finished.
+    std::optional<OtherWrite> m_otherWrite;
+    UnfinishedVersions m_unfinished;
 };

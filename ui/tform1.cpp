@@ -73,6 +73,7 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
       m_conflictNotice(names.title, this),
       m_conflictCopies(chapterFolderPath(), m_historyKeeper, m_conflictNotice),
       m_chapterFolderWatcher(new FolderWatcher(this)), m_historyTimer(new QTimer(this)),
+      m_otherProgramTimer(new QTimer(this)),
       m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
 {
     connect(m_chapterFolderWatcher, &FolderWatcher::entryChanged, this,
@@ -82,6 +83,12 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
     connect(m_historyTimer, &QTimer::timeout, this,
             [this] { m_guard.run([this] { m_chapters.keepDueVersion(); }); });
     m_historyTimer->start();
+    // Runs only while another program's writing of a chapter is followed.
+    m_otherProgramTimer->setInterval(ChapterSwitcher::LookInterval);
+    connect(m_otherProgramTimer, &QTimer::timeout, this, [this] {
+        m_guard.run([this] { m_chapters.lookAgain(); });
+        followChapterFolder();
+    });
     // The news comes from the syncing thread: it is shown on this one, as a handler of its own.
     m_saveSync.setFailureListener([this](const std::string &) {
         QMetaObject::invokeMethod(
@@ -263,23 +270,28 @@ void TForm1::FormCreate()
     });
     // A history that cannot be written ends no start-up: it is told once that is done.
     m_guard.run([this] { m_chapters.reportHistoryFailure(); });
-    watchChapterFolder();
+    followChapterFolder();
     // Watched first: a copy left while this look runs is reported, not missed.
     m_guard.run([this] { m_conflictCopies.look(); });
 }
 
-void TForm1::watchChapterFolder()
+void TForm1::followChapterFolder()
 {
     // Taken up again after the folder was gone (unmounted, moved away) once it is back; a
     // watch that holds costs nothing here.
     m_chapterFolderWatcher->watch(m_chapters.watchedFolder());
+    // Started once, not again at each key: a writer typing on must not put the look off.
+    if (!m_chapters.needsLooks())
+        m_otherProgramTimer->stop();
+    else if (!m_otherProgramTimer->isActive())
+        m_otherProgramTimer->start();
 }
 
 void TForm1::chapterFolderChanged(const QString &name)
 {
     m_guard.run([this, &name] { m_chapters.chapterFolderChanged(name); });
     m_guard.run([this, &name] { m_conflictCopies.entryChanged(name); });
-    watchChapterFolder();
+    followChapterFolder();
 }
 
 void TForm1::bringToFront()
@@ -302,7 +314,7 @@ void TForm1::bringToFront()
 void TForm1::Memo1Change()
 {
     m_guard.run([this] { m_chapters.Memo1Change(); });
-    watchChapterFolder();
+    followChapterFolder();
 }
 
 void TForm1::bsSkinButton1Click()
@@ -332,7 +344,7 @@ void TForm1::switchTo(int chapter)
         tellChapter(true);
     });
     m_guard.run([this] { m_chapters.reportHistoryFailure(); });
-    watchChapterFolder();
+    followChapterFolder();
     // The chapter left gets no next save to report a failed sync of it.
     showSyncFailures();
 }
@@ -352,6 +364,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     m_guard.run([this] { m_chapters.checkChapterOnDisk(); });
     m_guard.run([this] { m_chapters.keepVersionAtClose(); });
     m_historyTimer->stop();
+    m_otherProgramTimer->stop();
     m_guard.run([this] { m_chapters.finishSaving(SyncBoundAtClose); });
     showSyncFailures();
     QWidget::closeEvent(event);

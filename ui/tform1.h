@@ -133,7 +133,7 @@ private:
     /** Names the chapter now in the editor to screen readers, and announces it if asked. */
     void tellChapter(bool announce);
 
-    void watchChapterFolder();
+    void followChapterFolder();
 
     HandlerGuard m_guard;
     BackgroundSync m_saveSync;
@@ -145,6 +145,7 @@ private:
     ConflictWatch m_conflictCopies;
     FolderWatcher *m_chapterFolderWatcher;
     QTimer *m_historyTimer;
+    QTimer *m_otherProgramTimer;
     EditCommands m_editCommands;
     std::unique_ptr<AboutPanel> m_aboutPanel;
     // Tells a screen reader what changed beside the focus.

@@ -33,6 +33,7 @@ private:
     std::unique_ptr<ChapterHistory> m_history;
     std::unique_ptr<HistoryKeeper> m_keeper;
     std::unique_ptr<ChapterSwitcher> m_chapters;
+    OtherWrite::Clock::time_point m_now;
 
     static QByteArray file(int chapter)
     {
@@ -49,6 +50,14 @@ private:
         m_memo.bytes += text;
         m_chapters->Memo1Change();
     }
+    // Another program's write has been quiet for as long as the chapter waits for one that
+    // cannot be known closed: the look that follows decides.
+    void otherProgramFinished()
+    {
+        QVERIFY(m_chapters->needsLooks());
+        m_now += OtherWrite::QuietWhenUnknown;
+        m_chapters->lookAgain();
+    }
 
 private Q_SLOTS:
     void init()
@@ -59,7 +68,8 @@ private Q_SLOTS:
         m_history = std::make_unique<ChapterHistory>(
             QDir::currentPath() + QStringLiteral("/history"), chapterFolderPath());
         m_keeper = std::make_unique<HistoryKeeper>(*m_history);
-        m_chapters = std::make_unique<ChapterSwitcher>(m_memo, m_sync, m_chooser, *m_keeper);
+        m_chapters = std::make_unique<ChapterSwitcher>(m_memo, m_sync, m_chooser, *m_keeper,
+                                                       [this] { return m_now; });
         // The change event of every replacement runs the auto-save rule, as in the window.
         m_memo.onChange = [this] { m_chapters->Memo1Change(); };
     }
@@ -200,6 +210,12 @@ private Q_SLOTS:
             m_chapters->chapterFolderChanged(QStringLiteral("01.chr"));
         else
             type("!");
+        if (asked) {
+            // Nothing is saved or asked until the other program has finished.
+            QCOMPARE(m_chooser.questions.size(), 0);
+            QCOMPARE(file(1), theirs);
+            otherProgramFinished();
+        }
         QCOMPARE(m_chooser.questions.size(), asked ? 1 : 0);
         if (!noticedByWatch)
             QCOMPARE(m_memo.bytes, QByteArray("mine!"));
@@ -245,6 +261,7 @@ private Q_SLOTS:
         m_chooser.answer =
             keepDisk ? VersionChooser::Choice::KeepDisk : VersionChooser::Choice::KeepEditor;
         m_chapters->chapterFolderChanged(QStringLiteral("01.chr"));
+        otherProgramFinished();
         QCOMPARE(m_chooser.questions.size(), 1);
         const VersionChooser::Question question = m_chooser.questions.first();
         // In the chapter's history, named by the side given up; only that one is kept.
@@ -279,12 +296,16 @@ private Q_SLOTS:
         QVERIFY(QDir(historyFolder).removeRecursively());
         m_dir.write(historyFolder, QByteArray());
         m_chooser.answer = VersionChooser::Choice::KeepDisk;
-        QVERIFY(messageOf([&] { type("!"); }).startsWith(QLatin1String("Cannot create file")));
+        type("!");
+        QVERIFY(messageOf([&] {
+                    otherProgramFinished();
+                }).startsWith(QLatin1String("Cannot create file")));
         QCOMPARE(m_memo.bytes, QByteArray("mine!"));
         QCOMPARE(file(1), QByteArray("theirs"));
         // Asked again at the next change, once the copy can be kept.
         QVERIFY(QFile::remove(historyFolder));
         type("?");
+        otherProgramFinished();
         QCOMPARE(m_chooser.questions.size(), 2);
         QCOMPARE(m_memo.bytes, QByteArray("theirs"));
         QCOMPARE(ChapterDirFixture::read(m_chooser.questions.last().editorCopyPath),

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The real screen reader, Orca, on the real program: with no speech server, what it would say
 # is in its debug log. Each step checks what a blind writer hears: start-up, the commands, a
-# deletion, the chapter's history, the system menu, the About panel and a chapter switch. Skipped (77) where Orca
-# cannot run: not installed, or another Orca of this user running (Orca allows only one).
+# deletion, the chapter's history, the system menu, the About panel and a chapter switch.
+# Skipped (77) where Orca cannot run: not installed, or another Orca of this user running (Orca
+# allows only one).
 APP=$1
 source "$(dirname "$0")/lib.sh"
+# Orca listens to the keys: see the system menu's step below.
+E2E_QT_KEY_COPIES_LEAK=1
 
 command -v orca >/dev/null || { echo "SKIP: Orca is not installed (Debian's orca)"; exit 77; }
 other_orca() { pgrep -u "$(id -u)" -x orca >/dev/null; }
@@ -159,7 +162,8 @@ mark_speech
 expect_spoken "system menu" "最小化"
 # Closed by a click beside it, not by Escape: Qt 6.4 hands each key to the screen reader first
 # and never frees the copy of a key whose widget is gone by the answer (Escape's release, the
-# menu closed by its press), which the leak checker of a sanitizer build would report.
+# menu closed by its press). Under load an answer can come late for any key; the leak checker's
+# report of a sanitizer build leaves those copies out (E2E_QT_KEY_COPIES_LEAK in lib.sh).
 click_at 400 200
 poll eval '! popup_shown' || fail "the system menu did not close"
 

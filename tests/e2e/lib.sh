@@ -34,6 +34,54 @@ WINDOW=""
 E2E_AT_EXIT=()
 CLIPBOARD_HOLDER_PID=""
 
+# Qt 6.4 hands each key to a listening screen reader first and keeps a copy of the key until
+# the reader answers; a copy whose widget is gone by the answer (a menu or window closed in the
+# meantime, an answer late under load) is never freed. A test with a reader listening sets
+# E2E_QT_KEY_COPIES_LEAK, and the leak checker's report loses exactly those leaks: one key
+# event's bytes per object, allocated straight from Qt's GUI library with no frame of ours,
+# and the texts of those keys, allocated by Qt alone.
+# Any other leak, and the report's end if one is left, stays in the log.
+E2E_QT_KEY_EVENT_SIZE=88
+e2e_without_qt_key_copies() {
+    local log=$1 kept
+    kept=$(awk -v size="$E2E_QT_KEY_EVENT_SIZE" '
+        function flush(   known, text) {
+            known = block ~ /^Direct leak of/ && frames == 2 && newframe && qtframe \
+                && bytes == size * objects
+            # The text a dropped copy carries, if its key has one, allocated by Qt alone.
+            text = dropped && block ~ /^Indirect leak of/ && frames == qtframes + 1 && allocframe
+            if (known || text) { dropped += known * objects; dropped_bytes += bytes }
+            else { printf "%s", block; other++ }
+            block = ""; inblock = 0
+        }
+        /^(Direct|Indirect) leak of [0-9]+ byte\(s\) in [0-9]+ object\(s\)/ {
+            if (inblock) flush()
+            inblock = 1; block = $0 "\n"; frames = 0; newframe = 0; qtframe = 0
+            qtframes = 0; allocframe = 0
+            bytes = $4; objects = $7
+            next
+        }
+        inblock && /^ +#[0-9]+ / {
+            block = block $0 "\n"; frames++
+            if (frames == 1 && $0 ~ /in operator new/) newframe = 1
+            if (frames == 1 && $0 ~ /in (operator new|malloc|realloc)/) allocframe = 1
+            if (frames == 2 && $0 ~ /\(\/[^ ]*libQt6Gui\.so\.6\+0x[0-9a-f]+\)$/) qtframe = 1
+            if ($0 ~ /\(\/[^ ]*libQt6(Core|Gui)\.so\.6\+0x[0-9a-f]+\)$/) qtframes++
+            next
+        }
+        inblock && /^$/ { block = block "\n"; flush(); next }
+        inblock { flush() }
+        /^SUMMARY: AddressSanitizer: [0-9]+ byte\(s\) leaked/ { summary = $0; next }
+        /ERROR: LeakSanitizer: detected memory leaks/ { header = $0; next }
+        { print }
+        END {
+            if (inblock) flush()
+            if (other) { print header; print summary }
+            if (dropped) printf "(Qt kept %d key copies, %d bytes, past their widgets)\n", dropped, dropped_bytes
+        }' "$log")
+    printf '%s\n' "$kept" >"$log"
+}
+
 e2e_cleanup() {
     local status=$?
     if [ "$status" -ne 0 ] && [ -n "${DISPLAY:-}" ]; then
@@ -51,6 +99,9 @@ e2e_cleanup() {
         wait "$APP_PID" 2>/dev/null || true
     fi
     # A sanitizer build reports memory faults, undefined behaviour and leaks in the log.
+    if [ -n "${E2E_QT_KEY_COPIES_LEAK:-}" ] && [ -f "$E2E_TMP/app.log" ]; then
+        e2e_without_qt_key_copies "$E2E_TMP/app.log"
+    fi
     if [ -f "$E2E_TMP/app.log" ] && grep -qE 'Sanitizer|runtime error:' "$E2E_TMP/app.log"; then
         cat "$E2E_TMP/app.log" >&2
         echo "FAIL: the program reported a sanitizer finding" >&2
