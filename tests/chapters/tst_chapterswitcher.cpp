@@ -2,6 +2,7 @@
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterhistory.h"
 #include "chapters/chapterswitcher.h"
+#include "chapters/filedescriptor.h"
 #include "chapters/historykeeper.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failingsync.h"
@@ -10,7 +11,9 @@
 #include "tests/support/fakeversionchooser.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <cerrno>
@@ -328,6 +331,88 @@ private Q_SLOTS:
         m_chapters->chapterFolderChanged(QStringLiteral("01.chr"));
         m_chapters->chapterFolderChanged(QString());
         QCOMPARE(m_chooser.questions.size(), 1);
+    }
+
+    // A program that writes the chapter in place slowly (cp from a pipe fed in parts), pausing
+    // for longer than any quiet time: nothing is asked while it holds the file open; at the
+    // bound the writer is asked, and whichever version they keep, the one cp goes on writing
+    // reaches the history whole once cp has finished.
+    void slowWriterIsWaitedForAndKeptWhole_data()
+    {
+        QTest::addColumn<bool>("keepDisk");
+        QTest::newRow("the editor's version kept") << false;
+        QTest::newRow("the one on disk kept") << true;
+    }
+    void slowWriterIsWaitedForAndKeptWhole()
+    {
+        QFETCH(bool, keepDisk);
+        m_chapters->OpenFirstChapter();
+        type("mine");
+        QCOMPARE(::mkfifo("slow.fifo", 0600), 0);
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {QStringLiteral("slow.fifo"), QStringLiteral("novel/01.chr")});
+        QVERIFY(cp.waitForStarted());
+        const int pipe = ::open("slow.fifo", O_WRONLY | O_CLOEXEC);
+        QVERIFY(pipe >= 0);
+        QByteArray theirs;
+        // cp's file, also once the chapter is another file.
+        FileDescriptor cpFile;
+        const auto feed = [&](char letter) {
+            const QByteArray part(200 * 1024, letter);
+            theirs += part;
+            QCOMPARE(::write(pipe, part.constData(), size_t(part.size())), ssize_t(part.size()));
+            // Written through by cp before anything looks at it.
+            if (cpFile.get() < 0)
+                cpFile.reset(::open("novel/01.chr", O_RDONLY | O_CLOEXEC));
+            struct stat info = {};
+            QElapsedTimer waited;
+            waited.start();
+            while (::fstat(cpFile.get(), &info) == 0 && info.st_size < theirs.size() &&
+                   waited.elapsed() < 10000)
+                QTest::qWait(5);
+            QCOMPARE(qsizetype(info.st_size), theirs.size());
+        };
+        feed('a');
+        m_chapters->chapterFolderChanged(QStringLiteral("01.chr"));
+        type("!");
+        // A pause twice the longest quiet time: cp still holds the file open.
+        m_now += 2 * OtherWrite::QuietWhenUnknown;
+        m_chapters->lookAgain();
+        QCOMPARE(m_chooser.questions.size(), 0);
+        QCOMPARE(file(1), theirs);
+        // At the bound the writer is asked.
+        m_chooser.answer =
+            keepDisk ? VersionChooser::Choice::KeepDisk : VersionChooser::Choice::KeepEditor;
+        m_now += OtherWrite::Bound;
+        m_chapters->lookAgain();
+        QCOMPARE(m_chooser.questions.size(), 1);
+        QCOMPARE(m_memo.bytes, keepDisk ? theirs : QByteArray("mine!"));
+        // cp writes on, then finishes.
+        feed('b');
+        feed('c');
+        ::close(pipe);
+        QVERIFY(cp.waitForFinished());
+        QCOMPARE(cp.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cp.exitCode(), 0);
+        // A look sees it written, the next one quiet and closed.
+        QVERIFY(m_chapters->needsLooks());
+        m_chapters->lookAgain();
+        m_now += OtherWrite::QuietWhenClosed;
+        m_chapters->lookAgain();
+        QVERIFY(!m_chapters->needsLooks());
+        const QList<HistoryVersion> kept = m_history->versions(1);
+        QVERIFY(std::any_of(kept.begin(), kept.end(), [&](const HistoryVersion &version) {
+            return version.bytes == theirs.size() &&
+                   ChapterHistory::read(version, theirs.size()) == theirs;
+        }));
+        // The writer's own version is the chapter, or kept as given up.
+        if (keepDisk) {
+            QVERIFY(std::any_of(kept.begin(), kept.end(), [&](const HistoryVersion &version) {
+                return version.bytes == 5 && ChapterHistory::read(version, 5) == "mine!";
+            }));
+        } else {
+            QCOMPARE(file(1), QByteArray("mine!"));
+        }
     }
 
     void failedOpenKeepsPreviousChapterDisarmed()
