@@ -19,6 +19,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr int RandomLetters = 8;
@@ -218,10 +221,23 @@ bool hasName(const QByteArray &names, const char *name)
     return false;
 }
 
+// What a new file needs to become the target to its writer.
+struct IdentityPlan
+{
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    mode_t created = 0; // the mode the fresh file came out with
+    bool changeOwner = false;
+    bool changeMode = false;
+    std::vector<std::pair<QByteArray, QByteArray>> attributes; // name, value
+    bool removeAccessAcl = false;
+};
+
 // Reads the target's extended attributes and ACL into plan, and whether an ACL that the
 // folder's default ACL gave the fresh file, and the target lacks, must go again (it may let
 // others write); 0, or the errno of what could not be read.
-int readAttributes(int from, int fresh, ReplacementMemory::IdentityPlan &plan)
+int readAttributes(int from, int fresh, IdentityPlan &plan)
 {
     const QByteArray names = attributeNames(from);
     for (qsizetype at = 0; at < names.size();) {
@@ -242,27 +258,24 @@ int readAttributes(int from, int fresh, ReplacementMemory::IdentityPlan &plan)
 
 // Works out what makes the fresh file the target to its writer: owner and group, mode, ACL
 // and attributes, each only where it changes something. False when it cannot be made so.
-bool planIdentity(int fresh, const Target &target, ReplacementMemory::IdentityPlan &plan)
+bool planIdentity(int fresh, const Target &target, IdentityPlan &plan)
 {
     const struct stat &wanted = target.info;
     struct stat has = {};
     if (::fstat(fresh, &has) != 0)
         return false;
-    plan = ReplacementMemory::IdentityPlan();
+    plan = IdentityPlan();
     plan.owner = wanted.st_uid;
     plan.group = wanted.st_gid;
     plan.mode = wanted.st_mode & 07777;
     plan.created = has.st_mode & 07777;
     plan.changeOwner = has.st_uid != wanted.st_uid || has.st_gid != wanted.st_gid;
     plan.changeMode = plan.created != plan.mode;
-    if (readAttributes(target.fd.get(), fresh, plan) != 0)
-        return false;
-    plan.known = true;
-    return true;
+    return readAttributes(target.fd.get(), fresh, plan) == 0;
 }
 
 // Gives the fresh file what plan says; false when it cannot be given.
-bool applyIdentity(int fresh, const ReplacementMemory::IdentityPlan &plan)
+bool applyIdentity(int fresh, const IdentityPlan &plan)
 {
     if (plan.changeOwner && ::fchown(fresh, plan.owner, plan.group) != 0)
         return false;
@@ -298,12 +311,6 @@ bool mayGiveOwner(const struct stat &info)
     return ::geteuid() == 0 || (info.st_uid == ::geteuid() && info.st_gid == ::getegid());
 }
 
-bool planFits(const ReplacementMemory::IdentityPlan &plan, const struct stat &info)
-{
-    return plan.known && plan.owner == info.st_uid && plan.group == info.st_gid &&
-           plan.mode == (info.st_mode & 07777);
-}
-
 // Replaces the target through a fresh file renamed over it. False, with nothing changed, where
 // the target has to be written in place instead.
 bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
@@ -333,18 +340,10 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
     };
 
     if (target.exists) {
-        // A file of the same owner, mode and attributes as last time needs what it needed then
-        // (a fresh file in the same folder comes out as the last one did), so the storage is
-        // not asked again.
-        if (!planFits(memory.identity, target.info) &&
-            !planIdentity(fresh.get(), target, memory.identity)) {
+        IdentityPlan identity;
+        if (!planIdentity(fresh.get(), target, identity) ||
+            !applyIdentity(fresh.get(), identity)) {
             discard();
-            memory.identity = ReplacementMemory::IdentityPlan();
-            return false;
-        }
-        if (!applyIdentity(fresh.get(), memory.identity)) {
-            discard();
-            memory.identity = ReplacementMemory::IdentityPlan();
             return false;
         }
     } else if (const int error = makeOwnerWritable(fresh.get())) {

@@ -8,8 +8,6 @@
 
 #include <sys/types.h>
 
-#include <utility>
-#include <vector>
 
 class BackgroundSync;
 
@@ -27,10 +25,12 @@ struct FileReplaceError
 
 /**
  * What replacing one file learnt about it that holds until another program acts on the file
- * or its folder: the version last loaded or written, where its entry lies, and what made a
- * new file the same file to its writer. Kept from one replacement of the file to the next, it
- * spares the storage the questions whose answers cannot have changed (on a network share each
- * is a round trip on the typing path).
+ * or its folder: the version last loaded or written and where its entry lies. Kept from one
+ * replacement of the file to the next, it spares the storage the questions whose answers
+ * cannot have changed (on a network share each is a round trip on the typing path). What makes
+ * a new file the same file to its writer (owner, mode, ACL, attributes) is not among them:
+ * another program may add an ACL entry or an attribute without a trace in the file's owner,
+ * mode, size or time, so each replacement reads it afresh.
  */
 struct ReplacementMemory
 {
@@ -42,28 +42,12 @@ struct ReplacementMemory
     {
         place.clear();
         keepsReplacedAside = -1;
-        identity = IdentityPlan();
     }
-
-    // What a new file needed to become the file, for a file of this owner, group and mode.
-    struct IdentityPlan
-    {
-        bool known = false;
-        uid_t owner = 0;
-        gid_t group = 0;
-        mode_t mode = 0;
-        mode_t created = 0; // the mode a fresh file came out with
-        bool changeOwner = false;
-        bool changeMode = false;
-        std::vector<std::pair<QByteArray, QByteArray>> attributes; // name, value
-        bool removeAccessAcl = false;
-    };
 
     QByteArray place; // the entry last replaced (a link's file, not the link)
     bool leftoversRemoved = false;
     // Whether the file system sets a file renamed over while open aside (FUSE); -1 not known.
     int keepsReplacedAside = -1;
-    IdentityPlan identity;
 };
 
 /** Whether the file was replaced. */

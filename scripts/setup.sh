@@ -30,6 +30,8 @@ test=(
   acl
   dbus-daemon
   e2fsprogs dosfstools fusefat exfat-fuse exfatprogs ntfs-3g
+  # Two computers syncing the novel folder: two Syncthing instances on the loopback address.
+  syncthing
   # A dark desktop theme reaching Qt: the window must keep the skin's colours under it.
   qt6-gtk-platformtheme gnome-themes-extra
   clang-14 libclang-rt-14-dev clang-tidy clang-format cppcheck

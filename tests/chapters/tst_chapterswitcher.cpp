@@ -9,6 +9,7 @@
 #include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
 #include "tests/support/fakeversionchooser.h"
+#include "tests/support/otherprogramsteps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -154,69 +155,37 @@ private Q_SLOTS:
     // version, noticed by the next save or by the folder's watch.
     void anotherProgramsVersionIsNeverSavedOverUnasked_data()
     {
-        QTest::addColumn<QString>("action");
+        QTest::addColumn<OtherProgramStep>("step");
         QTest::addColumn<bool>("noticedByWatch");
-        QTest::addColumn<bool>("asked");
         for (const bool watch : {false, true}) {
-            const auto row = [&](const char *tag, const char *action, bool asked) {
-                QTest::addRow("%s, %s", tag, watch ? "watched" : "at the save")
-                    << QString::fromLatin1(action) << watch << asked;
-            };
-            row("renamed over", "rename", true);
-            row("written in place, same length", "in place", true);
-            row("written in place, longer", "longer", true);
-            row("the same bytes written again", "same bytes", false);
-            row("touched", "touch", false);
-            row("mode changed", "chmod", false);
-            row("deleted", "delete", false);
+            for (const OtherProgramStep &step : OtherProgramSteps::all())
+                QTest::addRow("%s, %s", qPrintable(step.name), watch ? "watched" : "at the save")
+                    << step << watch;
         }
     }
     void anotherProgramsVersionIsNeverSavedOverUnasked()
     {
-        QFETCH(QString, action);
+        QFETCH(OtherProgramStep, step);
         QFETCH(bool, noticedByWatch);
-        QFETCH(bool, asked);
+        const bool asked = step.effect == OtherProgramStep::NewBytes;
         m_chapters->OpenFirstChapter();
         type("mine");
-        const QByteArray chapter = QFile::encodeName(chapterFilePath(1));
-        QByteArray theirs = "mine";
-        if (action == QLatin1String("rename")) {
-            theirs = "their version";
-            m_dir.write(QStringLiteral("novel/synced.tmp"), theirs);
-            QCOMPARE(::rename("novel/synced.tmp", chapter.constData()), 0);
-        } else if (action == QLatin1String("in place") || action == QLatin1String("longer") ||
-                   action == QLatin1String("same bytes")) {
-            theirs = action == QLatin1String("in place") ? "MINE"
-                     : action == QLatin1String("longer") ? "mine, and more"
-                                                         : "mine";
-            QFile in(chapterFilePath(1));
-            QVERIFY(in.open(QIODevice::ReadWrite | QIODevice::Truncate));
-            QCOMPARE(in.write(theirs), theirs.size());
-            in.close();
-            // Within the same tick of the clock, a rewrite of the same length leaves no trace
-            // in the file's time: a change of inode or time is what makes the bytes be read.
-            const struct timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};
-            if (action == QLatin1String("in place"))
-                QCOMPARE(::utimensat(AT_FDCWD, chapter.constData(), later, 0), 0);
-        } else if (action == QLatin1String("touch")) {
-            const struct timespec times[2] = {{1000, 0}, {1000, 0}};
-            QCOMPARE(::utimensat(AT_FDCWD, chapter.constData(), times, 0), 0);
-        } else if (action == QLatin1String("chmod")) {
-            QCOMPARE(::chmod(chapter.constData(), 0600), 0);
-        } else if (action == QLatin1String("delete")) {
-            QCOMPARE(::unlink(chapter.constData()), 0);
-        }
+        const std::optional<QByteArray> theirs = step.run("novel/01.chr", "mine");
+        QVERIFY(theirs);
+        const QByteArray mark = step.mark("novel/01.chr");
 
         QByteArray onDiskWhileAsked;
         m_chooser.whenAsked = [&](const VersionChooser::Question &) { onDiskWhileAsked = file(1); };
         if (noticedByWatch)
-            m_chapters->chapterFolderChanged(QStringLiteral("01.chr"));
+            m_chapters->chapterFolderChanged(step.name == QLatin1String("the folder replaced")
+                                                 ? QString()
+                                                 : QStringLiteral("01.chr"));
         else
             type("!");
         if (asked) {
             // Nothing is saved or asked until the other program has finished.
             QCOMPARE(m_chooser.questions.size(), 0);
-            QCOMPARE(file(1), theirs);
+            QCOMPARE(file(1), *theirs);
             otherProgramFinished();
         }
         QCOMPARE(m_chooser.questions.size(), asked ? 1 : 0);
@@ -225,23 +194,21 @@ private Q_SLOTS:
         if (asked) {
             // Nothing was saved before the answer; the editor's version was kept, so the
             // other one is kept whole beside it.
-            QCOMPARE(onDiskWhileAsked, theirs);
+            QCOMPARE(onDiskWhileAsked, *theirs);
             const VersionChooser::Question &question = m_chooser.questions.first();
             QCOMPARE(question.chapter, 1);
             QCOMPARE(question.chapterPath, chapterFileFullPath(1));
-            QCOMPARE(ChapterDirFixture::read(question.diskCopyPath), theirs);
+            QCOMPARE(ChapterDirFixture::read(question.diskCopyPath), *theirs);
             QVERIFY(
                 question.diskCopyPath.startsWith(m_history->chapterFolder(1) + QLatin1Char('/')));
             QCOMPARE(file(1), m_memo.bytes);
         }
-        // Only the chapter's own files are in its folder, and the next change is saved unasked.
+        // Only the chapter's own files are in its folder, and the next changes are saved
+        // unasked, keeping what the other program gave the file.
         type("?");
+        type("+");
         QCOMPARE(file(1), m_memo.bytes);
-        // A mode another program gave the file is kept by the saves after it.
-        struct stat info = {};
-        QCOMPARE(::stat(chapter.constData(), &info), 0);
-        QCOMPARE(info.st_mode & 0777,
-                 action == QLatin1String("chmod") ? mode_t(0600) : mode_t(0644));
+        QCOMPARE(step.mark("novel/01.chr"), mark);
         QCOMPARE(m_chooser.questions.size(), asked ? 1 : 0);
         QCOMPARE(QDir(QStringLiteral("novel")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("01.chr")});

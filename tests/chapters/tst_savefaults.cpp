@@ -6,6 +6,7 @@
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
+#include "tests/support/otherprogramsteps.h"
 #include "tests/support/syscallfaults.h"
 
 #include <QDir>
@@ -233,14 +234,18 @@ private Q_SLOTS:
     }
     // A save after the first one of a chapter asks the storage nothing whose answer cannot
     // have changed unless another program acted (each question is a round trip to a share).
+    // The chapter's attributes are read at every save: another program can add one unseen.
     void repeatedSaveAsksOnlyWhatMayHaveChanged_data()
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<int>("most");
         QTest::newRow("no scan for leftovers") << QStringLiteral("getdents64") << 0;
-        QTest::newRow("attributes not read again") << QStringLiteral("flistxattr") << 0;
-        QTest::newRow("no attribute value read again") << QStringLiteral("fgetxattr") << 0;
-        QTest::newRow("the chapter and the new version examined") << QStringLiteral("fstat") << 2;
+        // The chapter's names (their size, then the names) and the new file's (none).
+        QTest::newRow("attribute names read once") << QStringLiteral("flistxattr") << 3;
+        // The one attribute's size, then its value.
+        QTest::newRow("attribute value read once") << QStringLiteral("fgetxattr") << 2;
+        QTest::newRow("the chapter, the new file and the version written examined")
+            << QStringLiteral("fstat") << 3;
         QTest::newRow("one new file") << QStringLiteral("openat") << 1;
         QTest::newRow("the chapter, its name and its folder opened") << QStringLiteral("open") << 3;
     }
@@ -264,6 +269,35 @@ private Q_SLOTS:
         QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), QByteArray("second"));
         char value[8] = {};
         QCOMPARE(::getxattr("novel/01.chr", "user.note", value, sizeof value), ssize_t(4));
+    }
+
+    // What another program does to the chapter between two saves that know it: another
+    // version is never saved over, the same bytes are, and whatever it gave the file beyond
+    // its bytes (mode, ACL entry, extended attribute) the next save keeps.
+    void saveAfterAnotherProgramKeepsWhatItDid_data()
+    {
+        QTest::addColumn<OtherProgramStep>("step");
+        for (const OtherProgramStep &step : OtherProgramSteps::all())
+            QTest::newRow(qPrintable(step.name)) << step;
+    }
+    void saveAfterAnotherProgramKeepsWhatItDid()
+    {
+        QFETCH(OtherProgramStep, step);
+        FakeEditor memo;
+        memo.bytes = "first";
+        ReplacementMemory memory;
+        QVERIFY(SaveChapterFile(1, memo, m_sync, memory));
+        memo.bytes = "second";
+        QVERIFY(SaveChapterFile(1, memo, m_sync, memory));
+        const std::optional<QByteArray> theirs = step.run("novel/01.chr", "second");
+        QVERIFY(theirs);
+        const QByteArray mark = step.mark("novel/01.chr");
+        memo.bytes = "third";
+        const bool saved = SaveChapterFile(1, memo, m_sync, memory);
+        QCOMPARE(saved, step.effect != OtherProgramStep::NewBytes);
+        QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), saved ? memo.bytes : *theirs);
+        QCOMPARE(step.mark("novel/01.chr"), mark);
+        QCOMPARE(folderEntries(), QStringList{QStringLiteral("01.chr")});
     }
 };
 

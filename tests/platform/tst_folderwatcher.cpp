@@ -1,7 +1,9 @@
 #include "platform/folderwatcher.h"
+#include "tests/support/otherprogramsteps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,50 +26,40 @@ private:
     }
 
 private Q_SLOTS:
-    // What another program may do to a chapter file, each told by the entry's name.
+    // What another program may do to a chapter file, each told by the entry's name (or by the
+    // folder's, for a folder replaced).
     void tellsWhatHappensToAnEntry_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("renamed over") << QStringLiteral("rename");
-        QTest::newRow("written in place") << QStringLiteral("write");
-        QTest::newRow("mode changed") << QStringLiteral("chmod");
-        QTest::newRow("times changed") << QStringLiteral("touch");
-        QTest::newRow("removed") << QStringLiteral("remove");
+        QTest::addColumn<OtherProgramStep>("step");
+        for (const OtherProgramStep &step : OtherProgramSteps::all())
+            QTest::newRow(qPrintable(step.name)) << step;
     }
     void tellsWhatHappensToAnEntry()
     {
-        QFETCH(QString, action);
+        QFETCH(OtherProgramStep, step);
         QTemporaryDir folder;
-        const QString chapter = folder.filePath(QStringLiteral("01.chr"));
-        writeFile(chapter, "old");
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        QVERIFY(QDir().mkdir(QStringLiteral("novel")));
+        writeFile(QStringLiteral("novel/01.chr"), "old");
         FolderWatcher watcher;
-        watcher.watch(folder.path());
+        watcher.watch(folder.filePath(QStringLiteral("novel")));
         QVERIFY(watcher.isWatching());
         QSignalSpy told(&watcher, &FolderWatcher::entryChanged);
 
-        const QByteArray path = QFile::encodeName(chapter);
-        if (action == QLatin1String("rename")) {
-            writeFile(folder.filePath(QStringLiteral("new")), "new");
-            QCOMPARE(::rename(QFile::encodeName(folder.filePath(QStringLiteral("new"))).constData(),
-                              path.constData()),
-                     0);
-        } else if (action == QLatin1String("write")) {
-            const int fd = ::open(path.constData(), O_WRONLY);
-            QVERIFY(fd >= 0);
-            QCOMPARE(::pwrite(fd, "NEW", 3, 0), ssize_t(3));
-            ::close(fd);
-        } else if (action == QLatin1String("chmod")) {
-            QCOMPARE(::chmod(path.constData(), 0600), 0);
-        } else if (action == QLatin1String("touch")) {
-            QCOMPARE(::utimensat(AT_FDCWD, path.constData(), nullptr, 0), 0);
-        } else {
-            QCOMPARE(::unlink(path.constData()), 0);
-        }
+        QVERIFY(step.run("novel/01.chr", "old"));
+        const QString name = step.name == QLatin1String("the folder replaced")
+                                 ? QString()
+                                 : QStringLiteral("01.chr");
         QTRY_VERIFY(!told.isEmpty());
         bool named = false;
         for (const QList<QVariant> &signal : told)
-            named = named || signal.at(0).toString() == QLatin1String("01.chr");
+            named = named || signal.at(0).toString() == name;
         QVERIFY(named);
+        // A folder replaced is watched again by the next watch, as the window does after
+        // every event.
+        watcher.watch(folder.filePath(QStringLiteral("novel")));
         QVERIFY(watcher.isWatching());
     }
 
