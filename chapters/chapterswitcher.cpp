@@ -73,6 +73,9 @@ void ChapterSwitcher::SwitchToChapter(int chapter)
     checkChapterOnDisk();
     if (m_state.AutoSaveArmed && isChapter(m_state.CurrentChapter))
         m_history.leaving(m_state.CurrentChapter, m_memo.text(), HistoryReason::Switched);
+    // Written yet again in the instant of that answer: the history holds the editor's version,
+    // and the chapter opened next is not held back for it.
+    m_otherWrite.reset();
 
     // Disarm first: until the new chapter is in the editor, CurrentChapter still names the
     // chapter being left, and the change events of loading or emptying must not reach its file.

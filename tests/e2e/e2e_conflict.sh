@@ -47,7 +47,8 @@ xdotool type --delay 5 "$burst"
 expect_file novel/01.chr "abc$burst"
 [ -z "$(question_box)" ] || fail "the program asked about its own saves"
 
-# Renamed over while the writer pauses: asked at once, nothing saved before the answer.
+# Renamed over while the writer pauses: asked once the tool has finished, nothing saved before
+# the answer.
 sync_tool_writes 'theirs\r\none'
 expect_question "a version renamed over the chapter"
 sleep 0.5
