@@ -2,7 +2,7 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/chaptereditor.h"
-#include "chapters/filedescriptor.h"
+#include "platform/filedescriptor.h"
 #include "chapters/filereplacer.h"
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"

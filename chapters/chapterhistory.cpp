@@ -3,7 +3,7 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterswitcher.h"
 
-#include "chapters/filedescriptor.h"
+#include "platform/filedescriptor.h"
 #include "chapters/privatefile.h"
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"

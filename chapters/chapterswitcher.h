@@ -22,10 +22,11 @@ class VersionChooser;
  * A chapter file that another program wrote since it was loaded or saved is never saved over
  * unasked: once that program has finished writing it (OtherWrite), the writer chooses which
  * version to keep, and the other is kept whole in the chapter's history; the same bytes as the
- * editor's are no other version. Until then the chapter is not saved, and the writer types on. The history also hears of every opening, change and leaving of a chapter
- * (HistoryKeeper); a version it could not keep never stops a save, and is reported after it.
- * Failures are Failure exceptions from the chapter file operations; nothing here catches them,
- * so a failed step leaves the state it had reached.
+ * editor's are no other version. Until then the chapter is not saved, and the writer types on. The
+ * history also hears of every opening, change and leaving of a chapter (HistoryKeeper); a version
+ * it could not keep never stops a save, and is reported after it. Failures are Failure exceptions
+ * from the chapter file operations; nothing here catches them, so a failed step leaves the state it
+ * had reached.
  */
 class ChapterSwitcher
 {

@@ -1,7 +1,7 @@
 #include "chapters/conflictwatch.h"
 
 #include "chapters/conflictcopies.h"
-#include "chapters/filedescriptor.h"
+#include "platform/filedescriptor.h"
 #include "chapters/historykeeper.h"
 #include "chapters/privatefile.h"
 #include "failure/failure.h"

@@ -1,7 +1,7 @@
 #include "chapters/filereplacer.h"
 
 #include "chapters/backgroundsync.h"
-#include "chapters/filedescriptor.h"
+#include "platform/filedescriptor.h"
 #include "platform/fileio.h"
 
 #include <QRandomGenerator>
@@ -45,15 +45,6 @@ bool notSupported(int errorNumber)
 {
     return errorNumber == ENOSYS || errorNumber == EOPNOTSUPP || errorNumber == ENOTSUP ||
            errorNumber == EPERM;
-}
-
-// The file fd refers to, opened anew with flags; none with errno set. (A regular file or folder:
-// fd has been examined, so opening it cannot block or act on a device.)
-FileDescriptor reopen(int fd, int flags)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-    return FileDescriptor(::open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
 }
 
 // The file to replace, opened and locked, or absent; and where its name lies.
@@ -341,8 +332,7 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
 
     if (target.exists) {
         IdentityPlan identity;
-        if (!planIdentity(fresh.get(), target, identity) ||
-            !applyIdentity(fresh.get(), identity)) {
+        if (!planIdentity(fresh.get(), target, identity) || !applyIdentity(fresh.get(), identity)) {
             discard();
             return false;
         }
@@ -406,7 +396,7 @@ void writeInPlace(Target &target, QByteArrayView bytes, BackgroundSync &sync,
                   const std::string &key, ReplacementMemory &memory)
 {
     // The very file that is locked, whatever its name leads to by now.
-    FileDescriptor file = reopen(target.fd.get(), O_RDWR);
+    FileDescriptor file = reopenFile(target.fd.get(), O_RDWR);
     if (file.get() < 0)
         failOpen(errno);
     struct stat info = {};
@@ -468,19 +458,4 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
 {
     ReplacementMemory memory;
     replaceFileContents(path, bytes, sync, memory);
-}
-
-FileDescriptor openFileOrFolder(const QByteArray &path, struct stat &info)
-{
-    // Only the name is looked up: nothing of the file itself is opened yet.
-    const FileDescriptor entry(::open(path.constData(), O_PATH | O_CLOEXEC));
-    if (entry.get() < 0)
-        return FileDescriptor();
-    if (::fstat(entry.get(), &info) != 0)
-        return FileDescriptor();
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        errno = EINVAL;
-        return FileDescriptor();
-    }
-    return reopen(entry.get(), O_RDONLY);
 }

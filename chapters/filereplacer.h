@@ -1,13 +1,12 @@
 #pragma once
 
 #include "chapters/diskversion.h"
-#include "chapters/filedescriptor.h"
+#include "platform/filedescriptor.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 
 #include <sys/types.h>
-
 
 class BackgroundSync;
 
@@ -82,11 +81,3 @@ void replaceFileContents(const QByteArray &path, QByteArrayView bytes, Backgroun
 
 /** The prefix of the temporary names used while replacing the file named base. */
 QByteArray replacementPrefix(const QByteArray &base);
-
-/**
- * Opens path (following links) read-only and without waiting, and fills info, provided it is a
- * regular file or a folder: a pipe, device or socket is refused (errno EINVAL) without ever
- * being opened, as a pipe would block and a device may act on being opened. Returns the
- * descriptor, or none with errno set.
- */
-FileDescriptor openFileOrFolder(const QByteArray &path, struct stat &info);

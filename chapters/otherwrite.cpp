@@ -1,7 +1,6 @@
 #include "chapters/otherwrite.h"
 
 #include "chapters/diskversion.h"
-#include "chapters/filereplacer.h"
 #include "chapters/historykeeper.h"
 #include "failure/failure.h"
 #include "platform/fileio.h"

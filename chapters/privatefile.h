@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chapters/filedescriptor.h"
+#include "platform/filedescriptor.h"
 #include "failure/failure.h"
 
 #include <QByteArrayView>

@@ -1,6 +1,8 @@
 #include "platform/fileio.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 int readAllAt(int fd, QByteArray &bytes, off_t offset)
@@ -36,4 +38,26 @@ int writeAllAt(int fd, const char *data, qsizetype size, off_t offset)
         offset += written;
     }
     return 0;
+}
+
+FileDescriptor openFileOrFolder(const QByteArray &path, struct stat &info)
+{
+    // Only the name is looked up: nothing of the file itself is opened yet.
+    const FileDescriptor entry(::open(path.constData(), O_PATH | O_CLOEXEC));
+    if (entry.get() < 0)
+        return FileDescriptor();
+    if (::fstat(entry.get(), &info) != 0)
+        return FileDescriptor();
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        errno = EINVAL;
+        return FileDescriptor();
+    }
+    return reopenFile(entry.get(), O_RDONLY);
+}
+
+FileDescriptor reopenFile(int fd, int flags)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+    return FileDescriptor(::open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/filedescriptor.h"
+
 #include <QByteArray>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Whole reads and writes of a file at an offset. The system may move fewer bytes than asked,
@@ -20,3 +23,17 @@ int readAllAt(int fd, QByteArray &bytes, off_t offset);
  * for a write the system cut short without saying why). Throws nothing.
  */
 int writeAllAt(int fd, const char *data, qsizetype size, off_t offset);
+
+/**
+ * Opens path (following links) read-only and without waiting, and fills info, provided it is a
+ * regular file or a folder: a pipe, device or socket is refused (errno EINVAL) without ever
+ * being opened, as a pipe would block and a device may act on being opened. Returns the
+ * descriptor, or none with errno set.
+ */
+FileDescriptor openFileOrFolder(const QByteArray &path, struct stat &info);
+
+/**
+ * The file fd refers to (a regular file or folder already examined, so that opening it cannot
+ * block or act on a device), opened anew with flags; none with errno set.
+ */
+FileDescriptor reopenFile(int fd, int flags);

@@ -22,28 +22,22 @@ constexpr uint32_t Events = IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE
 FolderWatcher::FolderWatcher(QObject *parent)
     : QObject(parent), m_inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
-    if (m_inotify < 0)
+    if (m_inotify.get() < 0)
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(m_inotify, QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(m_inotify.get(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &FolderWatcher::readEvents);
 }
 
-FolderWatcher::~FolderWatcher()
-{
-    // The notifier goes before the descriptor it listens to.
-    m_notifier.reset();
-    if (m_inotify >= 0)
-        ::close(m_inotify);
-}
+FolderWatcher::~FolderWatcher() = default;
 
 void FolderWatcher::watch(const QString &path)
 {
-    if (m_inotify < 0 || (m_watch >= 0 && path == m_path))
+    if (m_inotify.get() < 0 || (m_watch >= 0 && path == m_path))
         return;
     if (m_watch >= 0)
-        ::inotify_rm_watch(m_inotify, m_watch);
+        ::inotify_rm_watch(m_inotify.get(), m_watch);
     m_path = path;
-    m_watch = ::inotify_add_watch(m_inotify, QFile::encodeName(path).constData(), Events);
+    m_watch = ::inotify_add_watch(m_inotify.get(), QFile::encodeName(path).constData(), Events);
 }
 
 void FolderWatcher::readEvents()
@@ -52,7 +46,7 @@ void FolderWatcher::readEvents()
     QSet<QString> names;
     bool lost = false;
     for (;;) {
-        const ssize_t got = ::read(m_inotify, buffer, sizeof buffer);
+        const ssize_t got = ::read(m_inotify.get(), buffer, sizeof buffer);
         if (got <= 0)
             break;
         for (ssize_t at = 0; at < got;) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filedescriptor.h"
+
 #include <QObject>
 #include <QString>
 
@@ -38,8 +40,9 @@ Q_SIGNALS:
 private:
     void readEvents();
 
-    int m_inotify = -1;
+    FileDescriptor m_inotify;
     int m_watch = -1;
     QString m_path;
+    // Declared after the descriptor it listens to, so that it goes first.
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

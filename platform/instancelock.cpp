@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,21 +44,21 @@ QString makePrivateFolder(const QString &path)
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return systemErrorText(errno);
     // Never through a link: in /tmp anybody may have put one there, leading wherever they chose.
-    const int folder = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
+    const FileDescriptor folder(
+        ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
         return systemErrorText(errno);
     struct stat info = {};
     QString reason;
-    if (::fstat(folder, &info) != 0) {
+    if (::fstat(folder.get(), &info) != 0) {
         reason = systemErrorText(errno);
     } else if (info.st_uid != ::geteuid()) {
         reason = QStringLiteral("\"%1\" belongs to another user").arg(path);
     } else if ((info.st_mode & 077) != 0) {
         // Ours, but left open to others (by hand, or made so before): made private again.
-        if (::fchmod(folder, 0700) != 0)
+        if (::fchmod(folder.get(), 0700) != 0)
             reason = systemErrorText(errno);
     }
-    ::close(folder);
     return reason;
 }
 
@@ -116,17 +117,17 @@ InstanceLock::Outcome InstanceLock::tryLock(const QString &path)
     for (;;) {
         // O_CLOEXEC: a flock belongs to the open file, which a child process would share and
         // keep locked after this program has ended (a browser outlives it).
-        const int descriptor = ::open(lockName.constData(),
-                                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (descriptor < 0)
+        FileDescriptor descriptor(::open(lockName.constData(),
+                                         O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                                         0600));
+        if (descriptor.get() < 0)
             throw lockFileFailure(m_lockFile, systemErrorText(errno));
         int result = 0;
         do
-            result = ::flock(descriptor, LOCK_EX | LOCK_NB);
+            result = ::flock(descriptor.get(), LOCK_EX | LOCK_NB);
         while (result != 0 && errno == EINTR);
         if (result != 0) {
             const int error = errno;
-            ::close(descriptor);
             if (error == EWOULDBLOCK)
                 return Outcome::HeldElsewhere;
             throw lockFailure(path, error);
@@ -137,13 +138,12 @@ InstanceLock::Outcome InstanceLock::tryLock(const QString &path)
         struct stat held = {};
         struct stat named = {};
         int error = 0;
-        if (::fstat(descriptor, &held) != 0 || ::lstat(lockName.constData(), &named) != 0)
+        if (::fstat(descriptor.get(), &held) != 0 || ::lstat(lockName.constData(), &named) != 0)
             error = errno;
         else if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-            m_descriptor = descriptor;
+            m_descriptor = std::move(descriptor);
             return Outcome::Held;
         }
-        ::close(descriptor);
         if (error != 0 && error != ENOENT)
             throw lockFileFailure(m_lockFile, systemErrorText(error));
     }
@@ -151,12 +151,11 @@ InstanceLock::Outcome InstanceLock::tryLock(const QString &path)
 
 void InstanceLock::release()
 {
-    if (m_descriptor < 0)
+    if (m_descriptor.get() < 0)
         return;
     // Removed while still held, so that the name never leads to a file that is free but was
     // given up: a start that opened it meanwhile finds it nameless and opens anew.
     ::unlink(QFile::encodeName(m_lockFile).constData());
     // Closing the only open of the file drops the lock.
-    ::close(m_descriptor);
-    m_descriptor = -1;
+    m_descriptor.reset();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filedescriptor.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -58,7 +60,7 @@ public:
      */
     Outcome tryLock(const QString &path);
 
-    bool isHeld() const { return m_descriptor >= 0; }
+    bool isHeld() const { return m_descriptor.get() >= 0; }
 
     /** The folder held, or the one found held elsewhere by the last tryLock. */
     FolderIdentity identity() const { return m_identity; }
@@ -74,7 +76,7 @@ private:
 
     QString m_runtimeFolder;
     QString m_temporaryFolder;
-    int m_descriptor = -1;
+    FileDescriptor m_descriptor;
     FolderIdentity m_identity;
     QString m_lockFile;
 };

@@ -73,8 +73,8 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
       m_conflictNotice(names.title, this),
       m_conflictCopies(chapterFolderPath(), m_historyKeeper, m_conflictNotice),
       m_chapterFolderWatcher(new FolderWatcher(this)), m_historyTimer(new QTimer(this)),
-      m_otherProgramTimer(new QTimer(this)),
-      m_editCommands(*Memo1, clipboard), m_onCreate(std::move(onCreate))
+      m_otherProgramTimer(new QTimer(this)), m_editCommands(*Memo1, clipboard),
+      m_onCreate(std::move(onCreate))
 {
     connect(m_chapterFolderWatcher, &FolderWatcher::entryChanged, this,
             &TForm1::chapterFolderChanged);

@@ -1,6 +1,6 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
-#include "chapters/filedescriptor.h"
+#include "platform/filedescriptor.h"
 #include "failure/failure.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failuremessage.h"

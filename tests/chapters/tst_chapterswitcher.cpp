@@ -2,7 +2,7 @@
 #include "chapters/chapterfiles.h"
 #include "chapters/chapterhistory.h"
 #include "chapters/chapterswitcher.h"
-#include "chapters/filedescriptor.h"
+#include "platform/filedescriptor.h"
 #include "chapters/historykeeper.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failingsync.h"
@@ -317,7 +317,8 @@ private Q_SLOTS:
         type("mine");
         QCOMPARE(::mkfifo("slow.fifo", 0600), 0);
         QProcess cp;
-        cp.start(QStringLiteral("cp"), {QStringLiteral("slow.fifo"), QStringLiteral("novel/01.chr")});
+        cp.start(QStringLiteral("cp"),
+                 {QStringLiteral("slow.fifo"), QStringLiteral("novel/01.chr")});
         QVERIFY(cp.waitForStarted());
         const int pipe = ::open("slow.fifo", O_WRONLY | O_CLOEXEC);
         QVERIFY(pipe >= 0);

@@ -65,9 +65,9 @@ inline QByteArray attributeOf(const char *path, const char *name)
 inline QByteArray aclOf(const char *path)
 {
     QProcess getfacl;
-    getfacl.start(QStringLiteral("getfacl"), {QStringLiteral("--omit-header"),
-                                              QStringLiteral("--absolute-names"),
-                                              QStringLiteral("--"), QString::fromLocal8Bit(path)});
+    getfacl.start(QStringLiteral("getfacl"),
+                  {QStringLiteral("--omit-header"), QStringLiteral("--absolute-names"),
+                   QStringLiteral("--"), QString::fromLocal8Bit(path)});
     getfacl.waitForFinished();
     return getfacl.readAllStandardOutput().trimmed();
 }
@@ -96,8 +96,8 @@ inline QList<OtherProgramStep> all()
                   none});
     steps.append({QStringLiteral("written in place, same length"), OtherProgramStep::NewBytes,
                   [](const char *path, const QByteArray &bytes) -> Bytes {
-                      const QByteArray theirs = bytes.toUpper() == bytes ? bytes.toLower()
-                                                                         : bytes.toUpper();
+                      const QByteArray theirs =
+                          bytes.toUpper() == bytes ? bytes.toLower() : bytes.toUpper();
                       if (!writeWhole(path, theirs, O_TRUNC) || !laterTime(path))
                           return std::nullopt;
                       return theirs;
@@ -117,11 +117,10 @@ inline QList<OtherProgramStep> all()
                       const int fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
                       if (fd < 0)
                           return std::nullopt;
-                      const bool written = ::write(fd, theirs.constData(), 12) == 12 &&
-                                           ::fsync(fd) == 0 &&
-                                           ::write(fd, theirs.constData() + 12,
-                                                   size_t(theirs.size() - 12)) ==
-                                               theirs.size() - 12;
+                      const bool written =
+                          ::write(fd, theirs.constData(), 12) == 12 && ::fsync(fd) == 0 &&
+                          ::write(fd, theirs.constData() + 12, size_t(theirs.size() - 12)) ==
+                              theirs.size() - 12;
                       if (::close(fd) != 0 || !written)
                           return std::nullopt;
                       return theirs;
