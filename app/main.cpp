@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 
 #include <cstdio>
 #include <sysexits.h>
@@ -61,16 +60,8 @@ int main(int argc, char *argv[])
     // Programs started from here (the browser) choose for themselves, as the session would.
     if (platform)
         qunsetenv("QT_QPA_PLATFORM");
-    QApplication::setApplicationName(QStringLiteral("qinghe-novel"));
-    QApplication::setApplicationVersion(QStringLiteral(QINGHE_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(QINGHE_APP_ID));
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/qinghe/icons/%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
-    // The title names the program's taskbar entry; the window caption is the same text, so
-    // Qt adds nothing to it.
-    QApplication::setApplicationDisplayName(ApplicationTitle);
+    nameApplication(QStringLiteral(QINGHE_VERSION), QStringLiteral(QINGHE_APP_ID),
+                    {QINGHE_ICON_SIZES});
 
     DesktopUrlOpener urlOpener;
     AutomationRegistry registry;

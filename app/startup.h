@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 class AutomationRegistry;
 class SingleInstance;
 class TForm1;
@@ -24,3 +27,13 @@ private:
     AutomationRegistry &m_registry;
     SingleInstance &m_instance;
 };
+
+/**
+ * Names the program to Qt and the desktop once the application exists: its name
+ * ("qinghe-novel") and `version`, the desktop entry it is started from (`desktopFileName`,
+ * by which the desktop matches the program's windows to the entry and its icon), the title
+ * that names its taskbar entry (ApplicationTitle), and the window icon, made of the program's
+ * own pictures of it at each of `iconSizes` pixels. Throws nothing.
+ */
+void nameApplication(const QString &version, const QString &desktopFileName,
+                     const QList<int> &iconSizes);

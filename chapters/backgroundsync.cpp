@@ -31,6 +31,14 @@ struct Pending
 };
 using Work = std::vector<std::pair<std::string, Pending>>;
 
+// A file whose newest version handed over is not known to be on the disk: why, and whether
+// takeFailure() has handed that on.
+struct NotDurable
+{
+    int error = 0;
+    bool taken = false;
+};
+
 } // namespace
 
 struct BackgroundSync::State
@@ -44,6 +52,8 @@ struct BackgroundSync::State
     void finish(Work &work);
     // Notes the outcome for key's file, with the lock held.
     void record(const std::string &key, int error);
+    // Nothing handed over waits, and the thread is not at work.
+    bool isIdle() const { return !busy && pending.empty() && toClose.empty(); }
 
     const SyncFunction sync;
     const std::chrono::milliseconds interval;
@@ -52,8 +62,7 @@ struct BackgroundSync::State
     std::condition_variable idle;
     std::map<std::string, Pending> pending;
     std::set<std::string> syncing; // taken from pending, not finished yet
-    std::map<std::string, int> failures;
-    std::set<std::string> notDurable;
+    std::map<std::string, NotDurable> notDurable;
     std::vector<FileDescriptor> toClose;
     FailureListener listener;
     bool busy = false;
@@ -96,12 +105,10 @@ void BackgroundSync::State::record(const std::string &key, int error)
 {
     if (error == 0) {
         // The newest version is on the disk: an older one that failed to get there is moot.
-        failures.erase(key);
         notDurable.erase(key);
         return;
     }
-    failures[key] = error;
-    notDurable.insert(key);
+    notDurable[key] = NotDurable{error, false};
     if (listener)
         listener(key);
 }
@@ -173,12 +180,11 @@ void BackgroundSync::savedFile(const std::string &key, FileDescriptor file, File
 int BackgroundSync::takeFailure(const std::string &key)
 {
     const std::lock_guard<std::mutex> lock(m_state->mutex);
-    const auto found = m_state->failures.find(key);
-    if (found == m_state->failures.end())
+    const auto found = m_state->notDurable.find(key);
+    if (found == m_state->notDurable.end() || found->second.taken)
         return 0;
-    const int error = found->second;
-    m_state->failures.erase(found);
-    return error;
+    found->second.taken = true;
+    return found->second.error;
 }
 
 void BackgroundSync::setFailureListener(FailureListener listener)
@@ -187,36 +193,43 @@ void BackgroundSync::setFailureListener(FailureListener listener)
     m_state->listener = std::move(listener);
 }
 
-void BackgroundSync::flush()
+bool BackgroundSync::waitUntilIdle(std::unique_lock<std::mutex> &lock,
+                                   std::optional<std::chrono::milliseconds> bound)
 {
     State &state = *m_state;
-    std::unique_lock<std::mutex> lock(state.mutex);
-    if (!m_thread.joinable())
-        return;
     state.flushRequested = true;
     state.wake.notify_all();
-    state.idle.wait(
-        lock, [&state] { return !state.busy && state.pending.empty() && state.toClose.empty(); });
+    const auto idle = [&state] { return state.isIdle(); };
+    // No bound is no deadline at all, rather than the longest duration there is: libstdc++'s
+    // wait_for overflows on that and returns at once.
+    if (!bound) {
+        state.idle.wait(lock, idle);
+        return true;
+    }
+    return state.idle.wait_for(lock, *bound, idle);
+}
+
+void BackgroundSync::flush()
+{
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    if (m_thread.joinable())
+        waitUntilIdle(lock, std::nullopt);
 }
 
 bool BackgroundSync::flushWithin(std::chrono::milliseconds bound)
 {
     State &state = *m_state;
     std::unique_lock<std::mutex> lock(state.mutex);
-    if (!m_thread.joinable())
-        return true;
-    state.flushRequested = true;
-    state.wake.notify_all();
-    if (state.idle.wait_for(lock, bound, [&state] {
-            return !state.busy && state.pending.empty() && state.toClose.empty();
-        }))
+    if (!m_thread.joinable() || waitUntilIdle(lock, bound))
         return true;
     std::set<std::string> unfinished = state.syncing;
     for (const auto &entry : state.pending)
         unfinished.insert(entry.first);
     for (const std::string &key : unfinished) {
-        state.failures.try_emplace(key, ETIMEDOUT);
-        state.notDurable.insert(key);
+        // A failure not yet taken stays the one told.
+        NotDurable &file = state.notDurable[key];
+        if (file.error == 0 || file.taken)
+            file = NotDurable{ETIMEDOUT, false};
     }
     m_abandoned = true;
     return false;
@@ -266,7 +279,7 @@ void BackgroundSync::run(const std::shared_ptr<State> &shared)
         }
         lock.lock();
         state.busy = false;
-        if (state.pending.empty() && state.toClose.empty()) {
+        if (state.isIdle()) {
             state.idle.notify_all();
             if (state.stopping)
                 return;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -73,6 +75,10 @@ private:
 
     static void run(const std::shared_ptr<State> &state);
     bool startThread();
+    // Asks the thread to finish all it holds now and waits, at most bound when there is one;
+    // true when it did. lock holds the state's mutex.
+    bool waitUntilIdle(std::unique_lock<std::mutex> &lock,
+                       std::optional<std::chrono::milliseconds> bound);
 
     // Shared with the thread, which outlives this object when flushWithin() gave up on it.
     std::shared_ptr<State> m_state;

@@ -6,6 +6,7 @@
 #include "chapters/filereplacer.h"
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"
+#include "failure/filefailures.h"
 #include "platform/fileio.h"
 #include "platform/systemerror.h"
 #include "text/linebreaks.h"
@@ -31,23 +32,13 @@ QByteArray encodedPath(int chapter)
 // A message naming the chapter's file and the system's text for the error.
 Failure failureWithPath(const char *format, int chapter, int errorNumber)
 {
-    return Failure(QString::fromLatin1(format).arg(chapterFileFullPath(chapter),
+    return Failure(QString::fromLatin1(format).arg(chapterFilePath(chapter),
                                                    systemErrorText(errorNumber)));
 }
 
 Failure openFailure(int chapter, int errorNumber)
 {
-    return failureWithPath("Cannot open file \"%1\". %2", chapter, errorNumber);
-}
-
-Failure createFailure(int chapter, int errorNumber)
-{
-    return failureWithPath("Cannot create file \"%1\". %2", chapter, errorNumber);
-}
-
-Failure writeFailure()
-{
-    return Failure(QStringLiteral("Stream write error"));
+    return cannotOpenFile(chapterFilePath(chapter), systemErrorText(errorNumber));
 }
 
 } // namespace
@@ -78,12 +69,7 @@ QString chapterFilePath(int chapter)
     return chapterFolderPath() + QStringLiteral("/%1.chr").arg(chapter, 2, 10, QLatin1Char('0'));
 }
 
-QString chapterFileFullPath(int chapter)
-{
-    return chapterFilePath(chapter);
-}
-
-void EnsureChapterFolder()
+void ensureChapterFolder()
 {
     const QByteArray folder = QFile::encodeName(chapterFolderPath());
     struct stat info = {};
@@ -101,27 +87,41 @@ bool ChapterFileExists(int chapter)
 
 namespace {
 
-// The chapter's file opened, locked for reading (others may read along, a writer holding it
-// fails this) and examined; a pipe, device or socket is never opened.
+// Opens the chapter's file locked for reading (others may read along, a writer holding it
+// fails this) and examines it; a pipe, device or socket is never opened. Returns 0, or the
+// errno of the failure.
+int openLockedForReading(int chapter, FileDescriptor &file, struct stat &info)
+{
+    file = openFileOrFolder(encodedPath(chapter), info);
+    if (file.get() < 0)
+        return errno;
+    if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? EISDIR : 0;
+}
+
 FileDescriptor openForReading(int chapter, struct stat &info)
 {
-    FileDescriptor file = openFileOrFolder(encodedPath(chapter), info);
-    if (file.get() < 0)
-        throw openFailure(chapter, errno);
-    if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0)
-        throw openFailure(chapter, errno);
-    if (S_ISDIR(info.st_mode))
-        throw openFailure(chapter, EISDIR);
+    FileDescriptor file;
+    if (const int error = openLockedForReading(chapter, file, info))
+        throw openFailure(chapter, error);
     return file;
 }
 
-// A file shortened by another program since fstat gives what it holds now.
+// The whole file; a file shortened by another program since fstat gives what it holds now.
+// False when it cannot be read.
+bool readWhole(const FileDescriptor &file, const struct stat &info, QByteArray &bytes)
+{
+    bytes = QByteArray(qsizetype(info.st_size), Qt::Uninitialized);
+    return readAllAt(file.get(), bytes, 0) == 0;
+}
+
 QByteArray readWhole(const FileDescriptor &file, const struct stat &info)
 {
-    QByteArray raw(qsizetype(info.st_size), Qt::Uninitialized);
-    if (readAllAt(file.get(), raw, 0) != 0)
-        throw Failure(QStringLiteral("Stream read error"));
-    return raw;
+    QByteArray bytes;
+    if (!readWhole(file, info, bytes))
+        throw streamReadError();
+    return bytes;
 }
 
 } // namespace
@@ -152,50 +152,36 @@ void LoadChapterFile(int chapter, ChapterEditor &memo, ReplacementMemory &memory
     memory.version = DiskVersion::of(info, raw);
 }
 
-ChapterOnDisk ExamineChapterFile(int chapter, ReplacementMemory &memory)
+ChapterFileState examineChapterFile(int chapter, ReplacementMemory &memory)
 {
-    ChapterOnDisk found;
     struct stat info = {};
-    if (::stat(encodedPath(chapter).constData(), &info) != 0) {
-        if (errno == ENOENT)
-            found.state = ChapterOnDisk::Absent;
-        return found;
-    }
+    if (::stat(encodedPath(chapter).constData(), &info) != 0)
+        return errno == ENOENT ? ChapterFileState::Absent : ChapterFileState::Unreadable;
     if (memory.version.isStampOf(info) || !memory.version.isKnown())
-        return found;
-    try {
-        const FileDescriptor file = openForReading(chapter, info);
-        const QByteArray raw = readWhole(file, info);
-        if (memory.version.holds(raw)) {
-            // Touched, or written again with the same bytes: the same version, but its
-            // attributes may have changed.
-            memory.forgetDetails();
-            memory.version = DiskVersion::of(info, raw);
-            return found;
-        }
-        found.state = ChapterOnDisk::Changed;
-        found.bytes = raw;
-    } catch (const Failure &) {
-        // Locked by its writer or unreadable just now: looked at again by the next save, which
-        // meets the same cause and says so.
-        return found;
-    }
-    return found;
+        return ChapterFileState::Known;
+    FileDescriptor file;
+    QByteArray raw;
+    if (openLockedForReading(chapter, file, info) != 0 || !readWhole(file, info, raw))
+        return ChapterFileState::Unreadable;
+    if (!memory.version.holds(raw))
+        return ChapterFileState::Changed;
+    // Touched, or written again with the same bytes: the same version, but its entry and
+    // attributes may have changed.
+    memory.forgetDetails();
+    memory.version = DiskVersion::of(info, raw);
+    return ChapterFileState::Known;
 }
 
-ChapterOnDisk ReadChapterFile(int chapter)
+std::optional<ChapterFileContent> readChapterFile(int chapter)
 {
-    ChapterOnDisk found;
     struct stat info = {};
-    if (::stat(encodedPath(chapter).constData(), &info) != 0 && errno == ENOENT) {
-        found.state = ChapterOnDisk::Absent;
-        return found;
-    }
+    if (::stat(encodedPath(chapter).constData(), &info) != 0 && errno == ENOENT)
+        return std::nullopt;
     const FileDescriptor file = openForReading(chapter, info);
-    found.bytes = readWhole(file, info);
-    found.version = DiskVersion::of(info, found.bytes);
-    found.state = ChapterOnDisk::Changed;
-    return found;
+    ChapterFileContent content;
+    content.bytes = readWhole(file, info);
+    content.version = DiskVersion::of(info, content.bytes);
+    return content;
 }
 
 void reportSyncFailure(int chapter, BackgroundSync &sync)
@@ -226,13 +212,13 @@ bool SaveChapterFile(int chapter, const ChapterEditor &memo, BackgroundSync &syn
         // could not be created.
         switch (error.stage) {
         case FileReplaceError::Write:
-            throw writeFailure();
+            throw streamWriteError();
         case FileReplaceError::Restore:
             throw failureWithPath("Cannot restore file \"%1\" after a failed write. %2", chapter,
                                   error.errorNumber);
-        case FileReplaceError::Open:
+        case FileReplaceError::NothingChanged:
             break;
         }
-        throw createFailure(chapter, error.errorNumber);
+        throw cannotCreateFile(chapterFilePath(chapter), systemErrorText(error.errorNumber));
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class BackgroundSync;
 class ChapterEditor;
 
@@ -25,20 +27,17 @@ QString workingFolder();
 /** The chapter folder: "<working folder>/novel". */
 QString chapterFolderPath();
 
-/** "<working folder>/novel/01.chr" … "<working folder>/novel/04.chr" for chapters 1 to 4. */
-QString chapterFilePath(int chapter);
-
 /**
- * The chapter file's path as messages show it: the same path, which names the chapter's real
- * place also while the current directory is gone.
+ * "<working folder>/novel/01.chr" … "<working folder>/novel/04.chr" for chapters 1 to 4: also the
+ * path messages show, which names the chapter's real place while the current directory is gone.
  */
-QString chapterFileFullPath(int chapter);
+QString chapterFilePath(int chapter);
 
 /**
  * Creates the chapter folder when it is not an existing folder. Throws Failure with the
  * I/O message for the creation's error number (a plain file named "novel" gives "I/O error 17").
  */
-void EnsureChapterFolder();
+void ensureChapterFolder();
 
 /** True when the chapter's file exists and is not a folder. Never fails. */
 bool ChapterFileExists(int chapter);
@@ -56,31 +55,32 @@ void LoadChapterFile(int chapter, ChapterEditor &memo);
 /** The same, and memory then knows the version read (and nothing else of the file). */
 void LoadChapterFile(int chapter, ChapterEditor &memo, ReplacementMemory &memory);
 
-/** A chapter's file as another program may have left it. */
-struct ChapterOnDisk
-{
-    enum State {
-        Known,   // the version memory knows, perhaps touched or rewritten with the same bytes
-        Absent,  // no file (deleted): the next save writes it anew
-        Changed, // other bytes than memory's version
-    };
-    State state = Known;
-    QByteArray bytes;    // of a changed file: exactly what it holds
-    DiskVersion version; // and its version (ReadChapterFile only)
+/** What a look at a chapter's file finds, against the version memory knows. */
+enum class ChapterFileState {
+    Known,      // the version memory knows, perhaps touched or rewritten with the same bytes
+    Absent,     // no file (deleted): the next save writes it anew
+    Changed,    // other bytes than memory's version
+    Unreadable, // locked by a writer, or unreadable just now: the next save meets it again
 };
 
 /**
  * Looks whether the chapter's file still holds the version memory knows; its bytes are read
- * only when its size, identity or time changed. A file locked by a writer, or unreadable, is
- * taken as known for now (the next save meets it again). Throws nothing.
+ * only when its size, identity or time changed. Throws nothing.
  */
-ChapterOnDisk ExamineChapterFile(int chapter, ReplacementMemory &memory);
+ChapterFileState examineChapterFile(int chapter, ReplacementMemory &memory);
+
+/** A chapter's file as it is. */
+struct ChapterFileContent
+{
+    QByteArray bytes;
+    DiskVersion version;
+};
 
 /**
- * Reads the chapter's file exactly as it is (state Changed, with its bytes and version), or
- * finds it Absent. Throws Failure "Cannot open file "<path>". <reason>" or "Stream read error".
+ * Reads the chapter's file exactly as it is; none when there is no file. Throws Failure "Cannot
+ * open file "<path>". <reason>" or "Stream read error".
  */
-ChapterOnDisk ReadChapterFile(int chapter);
+std::optional<ChapterFileContent> readChapterFile(int chapter);
 
 /**
  * Reports, once, that sync could not make the chapter's last save durable (its sync or close

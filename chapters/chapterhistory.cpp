@@ -1,8 +1,9 @@
 #include "chapters/chapterhistory.h"
 
 #include "chapters/backgroundsync.h"
-#include "chapters/chapterswitcher.h"
+#include "chapters/chapterstate.h"
 
+#include "failure/filefailures.h"
 #include "platform/filedescriptor.h"
 #include "chapters/privatefile.h"
 #include "chapters/textcapacity.h"
@@ -89,7 +90,7 @@ void makeFolder(const QString &path)
 {
     if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || errno == EEXIST)
         return;
-    throw cannotCreateFile(path, errno);
+    throw cannotCreateFile(path, systemErrorText(errno));
 }
 
 // Whether the version's file holds exactly bytes; one that cannot be read does not.
@@ -269,7 +270,7 @@ QList<HistoryVersion> ChapterHistory::versions(int chapter) const
 QList<HistoryVersion> ChapterHistory::allVersions() const
 {
     QList<HistoryVersion> all;
-    for (int chapter = 1; chapter <= ChapterSwitcher::ChapterCount; ++chapter)
+    for (int chapter = 1; chapter <= ChapterCount; ++chapter)
         all.append(versions(chapter));
     return all;
 }
@@ -334,7 +335,7 @@ HistoryVersion ChapterHistory::keep(int chapter, QByteArrayView bytes, HistoryRe
 QByteArray ChapterHistory::read(const HistoryVersion &version, qint64 limit)
 {
     const auto openFailure = [&](int errorNumber) {
-        return cannotOpenFile(version.path, errorNumber);
+        return cannotOpenFile(version.path, systemErrorText(errorNumber));
     };
     const FileDescriptor file(::open(QFile::encodeName(version.path).constData(),
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -352,11 +353,11 @@ QByteArray ChapterHistory::read(const HistoryVersion &version, qint64 limit)
         throw Failure(TextCapacity::ExceededMessage);
     QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
     if (readAllAt(file.get(), bytes, 0) != 0)
-        throw Failure(QStringLiteral("Stream read error"));
+        throw streamReadError();
     // A version whose bytes are not the ones it was kept with (cut short or garbled by a power
     // cut, changed by hand) is not shown as that version.
     if (bytes.size() != version.bytes || digestOf(bytes) != version.digest)
-        throw Failure(QStringLiteral("Stream read error"));
+        throw streamReadError();
     return bytes;
 }
 

@@ -1,6 +1,19 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+
+/** How many chapters a novel has. */
+constexpr int ChapterCount = 4;
+
+/** True for the chapters 1 to ChapterCount. */
+constexpr bool isChapter(qint32 chapter)
+{
+    return chapter >= 1 && chapter <= ChapterCount;
+}
+
+/** The chapter's name as its button says it: "第一章" … "第四章"; empty for no chapter. */
+QString chapterName(int chapter);
 
 /** Which chapter receives the editor's text, and whether a change of the text saves it. */
 struct ChapterState

@@ -7,6 +7,7 @@
 #include "chapters/historykeeper.h"
 #include "chapters/versionchooser.h"
 #include "failure/failure.h"
+#include "failure/filefailures.h"
 #include "platform/systemerror.h"
 
 #include <QDateTime>
@@ -31,11 +32,6 @@ private:
     bool m_previous;
 };
 
-bool isChapter(qint32 chapter)
-{
-    return chapter >= 1 && chapter <= 4;
-}
-
 } // namespace
 
 ChapterSwitcher::ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync, VersionChooser &chooser,
@@ -43,6 +39,16 @@ ChapterSwitcher::ChapterSwitcher(ChapterEditor &memo, BackgroundSync &sync, Vers
     : m_memo(memo), m_sync(sync), m_chooser(chooser), m_history(history),
       m_clock(clock ? std::move(clock) : Clock([] { return OtherWrite::Clock::now(); }))
 {
+}
+
+bool ChapterSwitcher::isChapterOpen() const
+{
+    return m_state.AutoSaveArmed && isChapter(m_state.CurrentChapter);
+}
+
+bool ChapterSwitcher::isEditingUnasked() const
+{
+    return isChapterOpen() && !m_asking;
 }
 
 void ChapterSwitcher::openedChapter(int chapter)
@@ -71,7 +77,7 @@ void ChapterSwitcher::SwitchToChapter(int chapter)
     // The editor's version of the chapter being left would be gone with the switch: when
     // another program wrote that chapter, the writer chooses first.
     checkChapterOnDisk();
-    if (m_state.AutoSaveArmed && isChapter(m_state.CurrentChapter))
+    if (isChapterOpen())
         m_history.leaving(m_state.CurrentChapter, m_memo.text(), HistoryReason::Switched);
     // Written yet again in the instant of that answer: the history holds the editor's version,
     // and the chapter opened next is not held back for it.
@@ -99,7 +105,7 @@ void ChapterSwitcher::reportHistoryFailure()
 
 void ChapterSwitcher::Memo1Change()
 {
-    if (!m_state.AutoSaveArmed || !isChapter(m_state.CurrentChapter))
+    if (!isChapterOpen())
         return;
     // The history follows the editor's text, also while saves are held or failing; the text
     // before a large removal is kept before the save below replaces the chapter.
@@ -129,7 +135,7 @@ void ChapterSwitcher::startWaiting()
 
 void ChapterSwitcher::restoreVersion(int chapter, const QByteArray &bytes)
 {
-    if (!m_state.AutoSaveArmed || chapter != m_state.CurrentChapter || m_asking)
+    if (!isEditingUnasked() || chapter != m_state.CurrentChapter)
         throw Failure(QStringLiteral("The version belongs to a chapter that is no longer open"));
     if (!m_memo.capacity().holds(bytes))
         throw Failure(TextCapacity::ExceededMessage);
@@ -139,7 +145,7 @@ void ChapterSwitcher::restoreVersion(int chapter, const QByteArray &bytes)
 
 void ChapterSwitcher::keepDueVersion()
 {
-    if (isChapter(m_state.CurrentChapter) && m_state.AutoSaveArmed)
+    if (isChapterOpen())
         m_history.keepIfDue(m_state.CurrentChapter, [this] { return m_memo.text(); });
     m_history.thin();
     m_history.reportFailure();
@@ -147,14 +153,14 @@ void ChapterSwitcher::keepDueVersion()
 
 void ChapterSwitcher::keepVersionAtClose()
 {
-    if (isChapter(m_state.CurrentChapter) && m_state.AutoSaveArmed)
+    if (isChapterOpen())
         m_history.leaving(m_state.CurrentChapter, m_memo.text(), HistoryReason::Closed);
     m_history.reportFailure();
 }
 
 void ChapterSwitcher::chapterFolderChanged(const QString &name)
 {
-    if (!m_state.AutoSaveArmed || !isChapter(m_state.CurrentChapter) || m_asking)
+    if (!isEditingUnasked())
         return;
     const QString chapterName = QFileInfo(chapterFilePath(m_state.CurrentChapter)).fileName();
     if (!name.isEmpty() && name != chapterName)
@@ -164,16 +170,16 @@ void ChapterSwitcher::chapterFolderChanged(const QString &name)
         m_memory.forgetDetails();
     // A file deleted is written anew by the next save, as before it was ever written.
     if (!m_otherWrite &&
-        ExamineChapterFile(m_state.CurrentChapter, m_memory).state == ChapterOnDisk::Changed)
+        examineChapterFile(m_state.CurrentChapter, m_memory) == ChapterFileState::Changed)
         startWaiting();
 }
 
 void ChapterSwitcher::checkChapterOnDisk()
 {
-    if (!m_state.AutoSaveArmed || !isChapter(m_state.CurrentChapter) || m_asking)
+    if (!isEditingUnasked())
         return;
     if (!m_otherWrite &&
-        ExamineChapterFile(m_state.CurrentChapter, m_memory).state != ChapterOnDisk::Changed)
+        examineChapterFile(m_state.CurrentChapter, m_memory) != ChapterFileState::Changed)
         return;
     OpenWriters writers = OpenWriters::Unknown;
     static_cast<void>(
@@ -193,7 +199,7 @@ void ChapterSwitcher::lookAgain()
     if (m_asking)
         return;
     const OtherWrite::Clock::time_point now = m_clock();
-    if (m_otherWrite && m_state.AutoSaveArmed && isChapter(m_state.CurrentChapter)) {
+    if (m_otherWrite && isChapterOpen()) {
         OpenWriters writers = OpenWriters::Unknown;
         const FileStamp stamp =
             lookAtFile(QFile::encodeName(chapterFilePath(m_state.CurrentChapter)), writers);
@@ -207,14 +213,13 @@ void ChapterSwitcher::lookAgain()
 
 void ChapterSwitcher::decideOnChapterFile(OpenWriters writers)
 {
-    const ChapterOnDisk found = ReadChapterFile(m_state.CurrentChapter);
-    if (found.state != ChapterOnDisk::Absent &&
-        (m_memory.version.holds(found.bytes) || found.bytes == m_memo.text())) {
+    const std::optional<ChapterFileContent> found = readChapterFile(m_state.CurrentChapter);
+    if (found && (m_memory.version.holds(found->bytes) || found->bytes == m_memo.text())) {
         // Written again with the version saved last, or with exactly the editor's text (a
         // checkout of what was committed): no other version, and nothing to ask.
         m_memory.forgetDetails();
-        m_memory.version = found.version;
-    } else if (found.state != ChapterOnDisk::Absent) {
+        m_memory.version = found->version;
+    } else if (found) {
         settleChangedChapter(writers);
         return;
     }
@@ -235,19 +240,20 @@ void ChapterSwitcher::settleChangedChapter(OpenWriters writers)
     const FlagScope asking(m_asking, true);
     const int chapter = m_state.CurrentChapter;
     const QDateTime asked = m_history.now();
-    const ChapterOnDisk onDisk = ReadChapterFile(chapter);
+    const std::optional<ChapterFileContent> found = readChapterFile(chapter);
+    const QByteArray onDisk = found ? found->bytes : QByteArray();
     // A program that may still be writing the file: its version is followed to its end,
     // whatever the answer (a save renames the editor's version over it, and it writes on).
     if (writers != OpenWriters::None)
         m_unfinished.follow(chapter, QFile::encodeName(chapterFilePath(chapter)),
-                            DiskVersion::digestOf(onDisk.bytes), m_clock());
+                            DiskVersion::digestOf(onDisk), m_clock());
     VersionChooser::Question question;
     question.chapter = chapter;
-    question.chapterPath = chapterFileFullPath(chapter);
+    question.chapterPath = chapterFilePath(chapter);
     question.editorCopyPath =
         m_history.planned(chapter, m_memo.text(), HistoryReason::EditorGivenUp, asked).path;
     question.diskCopyPath =
-        m_history.planned(chapter, onDisk.bytes, HistoryReason::DiskGivenUp, asked).path;
+        m_history.planned(chapter, onDisk, HistoryReason::DiskGivenUp, asked).path;
     // Nothing is written to the chapter while the box is open; what the file holds once the
     // writer has answered is what is kept or loaded.
     if (m_chooser.chooseVersion(question) == VersionChooser::Choice::KeepDisk)
@@ -274,21 +280,20 @@ void ChapterSwitcher::keepEditorVersion(const QDateTime &asked)
     // A program that never stops writing the file is not followed for ever.
     constexpr int MostRounds = 8;
     for (int copy = 1; copy <= MostRounds; ++copy) {
-        const ChapterOnDisk found = ReadChapterFile(chapter);
-        if (found.state != ChapterOnDisk::Absent) {
+        const std::optional<ChapterFileContent> found = readChapterFile(chapter);
+        if (found) {
             // The first under the name the question showed, when the file still holds what it
             // held then.
-            m_history.keepNow(chapter, found.bytes, HistoryReason::DiskGivenUp,
+            m_history.keepNow(chapter, found->bytes, HistoryReason::DiskGivenUp,
                               copy == 1 ? asked : m_history.now());
             m_memory = ReplacementMemory();
-            m_memory.version = found.version;
+            m_memory.version = found->version;
         }
         // Saved over exactly the version kept; written yet again meanwhile, that one is kept too.
         if (SaveChapterFile(chapter, m_memo, m_sync, m_memory))
             return;
     }
-    throw Failure(QStringLiteral("Cannot create file \"%1\". %2")
-                      .arg(chapterFileFullPath(chapter), systemErrorText(EAGAIN)));
+    throw cannotCreateFile(chapterFilePath(chapter), systemErrorText(EAGAIN));
 }
 
 void ChapterSwitcher::checkSyncOf(int chapter)

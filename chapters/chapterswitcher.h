@@ -31,7 +31,6 @@ class VersionChooser;
 class ChapterSwitcher
 {
 public:
-    static constexpr int ChapterCount = 4;
     using Clock = std::function<OtherWrite::Clock::time_point()>;
     /** How often lookAgain() is due while needsLooks(). */
     static constexpr std::chrono::milliseconds LookInterval{250};
@@ -138,6 +137,10 @@ public:
     bool allSavesDurable();
 
 private:
+    // A chapter is open and every change saves it.
+    bool isChapterOpen() const;
+    // That, and nobody is being asked which version to keep.
+    bool isEditingUnasked() const;
     void saveCurrentChapter();
     void startWaiting();
     void decideOnChapterFile(OpenWriters writers);

@@ -1,6 +1,8 @@
 #include "chapters/conflictwatch.h"
 
 #include "chapters/conflictcopies.h"
+#include "failure/filefailures.h"
+#include "platform/systemerror.h"
 #include "platform/filedescriptor.h"
 #include "chapters/historykeeper.h"
 #include "chapters/privatefile.h"
@@ -99,13 +101,13 @@ std::optional<ConflictWatch::Copy> ConflictWatch::readCopy(int chapter, const QS
     if (file.get() < 0) {
         if (errno == ELOOP || errno == ENOENT)
             return std::nullopt;
-        throw cannotOpenFile(path, errno);
+        throw cannotOpenFile(path, systemErrorText(errno));
     }
     struct stat info
     {
     };
     if (::fstat(file.get(), &info) != 0)
-        throw cannotOpenFile(path, errno);
+        throw cannotOpenFile(path, systemErrorText(errno));
     if (!S_ISREG(info.st_mode))
         return std::nullopt;
     Copy copy;
@@ -115,10 +117,10 @@ std::optional<ConflictWatch::Copy> ConflictWatch::readCopy(int chapter, const QS
     if (m_told.contains(copy.key))
         return std::nullopt;
     if (info.st_size > ReadBound)
-        throw cannotOpenFile(path, EFBIG);
+        throw cannotOpenFile(path, systemErrorText(EFBIG));
     copy.bytes = QByteArray(qsizetype(info.st_size), Qt::Uninitialized);
     if (readAllAt(file.get(), copy.bytes, 0) != 0)
-        throw Failure(QStringLiteral("Stream read error"));
+        throw streamReadError();
     return copy;
 }
 
@@ -131,18 +133,18 @@ void ConflictWatch::loadTold()
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     // No history folder yet, or none to be had: nothing was told from it.
     if (file.get() < 0 && errno != ENOENT && errno != ENOTDIR)
-        throw cannotOpenFile(path, errno);
+        throw cannotOpenFile(path, systemErrorText(errno));
     if (file.get() >= 0) {
         struct stat info
         {
         };
         if (::fstat(file.get(), &info) != 0)
-            throw cannotOpenFile(path, errno);
+            throw cannotOpenFile(path, systemErrorText(errno));
         if (!S_ISREG(info.st_mode) || info.st_size > ReadBound)
-            throw cannotOpenFile(path, EINVAL);
+            throw cannotOpenFile(path, systemErrorText(EINVAL));
         QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
         if (readAllAt(file.get(), bytes, 0) != 0)
-            throw Failure(QStringLiteral("Stream read error"));
+            throw streamReadError();
         for (const QByteArray &line : bytes.split('\n'))
             if (!line.isEmpty())
                 m_told.insert(QString::fromUtf8(line));

@@ -36,7 +36,7 @@ constexpr decltype(statfs::f_type) FuseMagic = 0x65735546;
 
 [[noreturn]] void failOpen(int errorNumber)
 {
-    fail(FileReplaceError::Open, errorNumber);
+    fail(FileReplaceError::NothingChanged, errorNumber);
 }
 
 // The answers of a file system that keeps no Unix owners, modes or attributes (FAT, exFAT,
@@ -337,14 +337,14 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
             return false;
         }
     } else if (const int error = makeOwnerWritable(fresh.get())) {
-        discardAndFail(FileReplaceError::Open, error);
+        discardAndFail(FileReplaceError::NothingChanged, error);
     }
     if (const int error = writeAllAt(fresh.get(), bytes.data(), bytes.size(), 0))
         discardAndFail(FileReplaceError::Write, error);
     // The version as written, to know it again without reading it.
     struct stat written = {};
     if (::fstat(fresh.get(), &written) != 0)
-        discardAndFail(FileReplaceError::Open, errno);
+        discardAndFail(FileReplaceError::NothingChanged, errno);
     // Closed before the rename: some file systems report a failed write only then. The sync
     // opens the file anew once it is the chapter.
     if (::close(fresh.release()) != 0)
@@ -362,7 +362,7 @@ bool replaceByRename(Target &target, QByteArrayView bytes, BackgroundSync &sync,
     if (target.exists && memory.keepsReplacedAside == 1)
         target.fd.reset();
     if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
-        discardAndFail(FileReplaceError::Open, errno);
+        discardAndFail(FileReplaceError::NothingChanged, errno);
     memory.version = DiskVersion::of(written, bytes);
     memory.place = target.place;
     sync.savedFile(key, FileDescriptor(), std::move(folder), std::move(target.fd));

@@ -14,7 +14,7 @@ class BackgroundSync;
 struct FileReplaceError
 {
     enum Stage {
-        Open,    // before any byte of the file changed
+        NothingChanged, // failed before any byte of the file changed (a rename that failed too)
         Write,   // writing failed; the file holds its previous bytes again
         Restore, // writing in place failed and the previous bytes could not be put back
     };

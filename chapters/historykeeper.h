@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chapters/chapterhistory.h"
-#include "chapters/chapterswitcher.h"
+#include "chapters/chapterstate.h"
 #include "chapters/historythinning.h"
 #include "failure/failure.h"
 
@@ -115,7 +115,7 @@ private:
     ChapterHistory &m_history;
     Clock m_clock;
     // Indexed by chapter; 0 stands for no chapter.
-    std::array<ChapterState, ChapterSwitcher::ChapterCount + 1> m_chapters;
+    std::array<ChapterState, ChapterCount + 1> m_chapters;
     std::optional<Failure> m_failure;
     bool m_told = false;
     bool m_thinningDue = true;

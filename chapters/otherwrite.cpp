@@ -2,7 +2,7 @@
 
 #include "chapters/diskversion.h"
 #include "chapters/historykeeper.h"
-#include "failure/failure.h"
+#include "failure/filefailures.h"
 #include "platform/fileio.h"
 
 #include <cerrno>
@@ -111,7 +111,7 @@ void UnfinishedVersions::look(OtherWrite::Clock::time_point now, HistoryKeeper &
         QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
         if (readAllAt(followed->file.get(), bytes, 0) != 0) {
             m_versions.erase(followed);
-            throw Failure(QStringLiteral("Stream read error"));
+            throw streamReadError();
         }
         const std::size_t digest = DiskVersion::digestOf(bytes);
         if (digest != followed->keptDigest) {

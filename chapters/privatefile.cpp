@@ -1,5 +1,6 @@
 #include "chapters/privatefile.h"
 
+#include "failure/filefailures.h"
 #include "platform/fileio.h"
 #include "platform/systemerror.h"
 
@@ -12,18 +13,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-Failure cannotCreateFile(const QString &path, int errorNumber)
-{
-    return Failure(QStringLiteral("Cannot create file \"%1\". %2")
-                       .arg(QDir::toNativeSeparators(path), systemErrorText(errorNumber)));
-}
-
-Failure cannotOpenFile(const QString &path, int errorNumber)
-{
-    return Failure(QStringLiteral("Cannot open file \"%1\". %2")
-                       .arg(QDir::toNativeSeparators(path), systemErrorText(errorNumber)));
-}
-
 FileDescriptor replacePrivateFile(const QString &path, QByteArrayView bytes, bool sync)
 {
     const QString folder = QFileInfo(path).path();
@@ -35,7 +24,7 @@ FileDescriptor replacePrivateFile(const QString &path, QByteArrayView bytes, boo
     FileDescriptor file(::open(partialName.constData(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0)
-        throw cannotCreateFile(path, errno);
+        throw cannotCreateFile(path, systemErrorText(errno));
     int error = writeAllAt(file.get(), bytes.data(), bytes.size(), 0);
     if (error == 0 && sync && ::fdatasync(file.get()) != 0)
         error = errno;
@@ -46,8 +35,8 @@ FileDescriptor replacePrivateFile(const QString &path, QByteArrayView bytes, boo
     if (error != 0) {
         ::unlink(partialName.constData());
         if (error == ENOSPC || error == EDQUOT || error == EIO)
-            throw Failure(QStringLiteral("Stream write error"));
-        throw cannotCreateFile(path, error);
+            throw streamWriteError();
+        throw cannotCreateFile(path, systemErrorText(error));
     }
     if (sync) {
         // The new name must survive a power cut as well as the bytes.

@@ -1,16 +1,9 @@
 #pragma once
 
 #include "platform/filedescriptor.h"
-#include "failure/failure.h"
 
 #include <QByteArrayView>
 #include <QString>
-
-/** Failure "Cannot create file "<path>". <the system's text for errorNumber>". */
-Failure cannotCreateFile(const QString &path, int errorNumber);
-
-/** Failure "Cannot open file "<path>". <the system's text for errorNumber>". */
-Failure cannotOpenFile(const QString &path, int errorNumber);
 
 /**
  * Puts bytes whole at path, a file of the history's own (readable by its owner alone): written

@@ -1,6 +1,7 @@
 #include "platform/instancelock.h"
 
 #include "failure/failure.h"
+#include "failure/filefailures.h"
 #include "platform/systemerror.h"
 
 #include <QDir>
@@ -22,11 +23,6 @@ Failure lockFailure(const QString &path, int error)
 {
     return Failure(QStringLiteral("Cannot lock folder \"%1\". %2")
                        .arg(QFileInfo(path).absoluteFilePath(), systemErrorText(error)));
-}
-
-Failure lockFileFailure(const QString &lockFile, const QString &reason)
-{
-    return Failure(QStringLiteral("Cannot create file \"%1\". %2").arg(lockFile, reason));
 }
 
 // Nobody but this user may make, replace or remove what such a folder holds.
@@ -112,7 +108,7 @@ InstanceLock::Outcome InstanceLock::tryLock(const QString &path)
                 QStringLiteral("folder-%1-%2.lock").arg(m_identity.device).arg(m_identity.inode));
     const QString unusable = makePrivateFolder(lockFolderPath);
     if (!unusable.isEmpty())
-        throw lockFileFailure(m_lockFile, unusable);
+        throw cannotCreateFile(m_lockFile, unusable);
     const QByteArray lockName = QFile::encodeName(m_lockFile);
     for (;;) {
         // O_CLOEXEC: a flock belongs to the open file, which a child process would share and
@@ -121,7 +117,7 @@ InstanceLock::Outcome InstanceLock::tryLock(const QString &path)
                                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                                          0600));
         if (descriptor.get() < 0)
-            throw lockFileFailure(m_lockFile, systemErrorText(errno));
+            throw cannotCreateFile(m_lockFile, systemErrorText(errno));
         int result = 0;
         do
             result = ::flock(descriptor.get(), LOCK_EX | LOCK_NB);
@@ -145,7 +141,7 @@ InstanceLock::Outcome InstanceLock::tryLock(const QString &path)
             return Outcome::Held;
         }
         if (error != 0 && error != ENOENT)
-            throw lockFileFailure(m_lockFile, systemErrorText(error));
+            throw cannotCreateFile(m_lockFile, systemErrorText(error));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ui/messageboxconflictnotice.h"
 
-#include "ui/messageboxversionchooser.h"
+#include "chapters/chapterstate.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -14,7 +14,7 @@ MessageBoxConflictNotice::MessageBoxConflictNotice(QString title, QWidget *paren
 
 QString MessageBoxConflictNotice::noticeText(int chapter, const QString &path)
 {
-    const QString name = MessageBoxVersionChooser::chapterName(chapter);
+    const QString name = chapterName(chapter);
     return QStringLiteral("同步工具在章节文件夹中留下了%1的另一个版本：“%2”。\n\n"
                           "它已完整地存入%1的历史版本（右键单击正文，选择“历史版本…”即可查看、"
                           "搜索和恢复）。程序不会改动或删除这个文件。")

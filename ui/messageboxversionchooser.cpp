@@ -1,5 +1,7 @@
 #include "ui/messageboxversionchooser.h"
 
+#include "chapters/chapterstate.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,13 +15,6 @@ const QString MessageBoxVersionChooser::KeepEditorCaption = QStringLiteral("保�
 MessageBoxVersionChooser::MessageBoxVersionChooser(QString title, QWidget *parent)
     : m_title(std::move(title)), m_parent(parent)
 {
-}
-
-QString MessageBoxVersionChooser::chapterName(int chapter)
-{
-    static const QStringList names = {QStringLiteral("第一章"), QStringLiteral("第二章"),
-                                      QStringLiteral("第三章"), QStringLiteral("第四章")};
-    return chapter >= 1 && chapter <= names.size() ? names.at(chapter - 1) : QString();
 }
 
 QString MessageBoxVersionChooser::questionText(const Question &question)

@@ -21,8 +21,6 @@ public:
 
     Choice chooseVersion(const Question &question) override;
 
-    /** The chapter's name as the buttons say it: "第一章" … "第四章". */
-    static QString chapterName(int chapter);
 
     /** The box's text for the question. */
     static QString questionText(const Question &question);

@@ -22,17 +22,6 @@
 
 namespace {
 
-// A menu text as it is read out: "最小化(&n)" is "最小化". Chinese menus give the mnemonic
-// letter in brackets after the text.
-QString withoutMnemonic(const QString &text)
-{
-    QString plain = text;
-    const qsizetype open = plain.indexOf(QLatin1String("(&"));
-    if (open >= 0 && open + 3 < plain.size() && plain.at(open + 3) == QLatin1Char(')'))
-        plain.remove(open, 4);
-    return plain.remove(QLatin1Char('&'));
-}
-
 QRect globalRect(const QWidget &widget, const QRect &local)
 {
     return QRect(widget.mapToGlobal(local.topLeft()), local.size());
@@ -83,7 +72,7 @@ public:
             return QString();
         switch (type) {
         case QAccessible::Name:
-            return captionButtonName(*m_frame, m_button);
+            return captionButtonName(m_frame->state(), m_button);
         case QAccessible::Accelerator:
             return m_button == FrameButton::Close && altF4Closes()
                        ? QKeySequence(Qt::ALT | Qt::Key_F4).toString(QKeySequence::NativeText)
@@ -497,20 +486,6 @@ void installSkinAccessibility()
     QAccessible::installFactory(skinAccessibleFactory);
     if (!std::exchange(updateHandlerInstalled, true))
         nextUpdateHandler = QAccessible::installUpdateHandler(reportEvent);
-}
-
-QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button)
-{
-    const CaptionButtonInfo &info = captionButton(button);
-    const std::optional<SystemCommand> command = info.face(frame.state().isMaximized()).command;
-    if (!command)
-        return info.name.toString();
-    // The menu offers every command a button runs in the state that button runs it in.
-    for (const SystemMenuItem &item : systemMenuItems(frame.state())) {
-        if (!item.separator && item.command == *command)
-            return withoutMnemonic(item.text);
-    }
-    return QString();
 }
 
 QString systemMenuName()

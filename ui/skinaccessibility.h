@@ -32,13 +32,6 @@ class TbsBusinessSkinForm;
  */
 void installSkinAccessibility();
 
-/**
- * A caption button's accessible name in the frame's present state: the system menu's own
- * text for the command the button runs, without its mnemonic ("最小化", "最大化" or, while
- * maximized, "还原", "关闭"), and "系统菜单" for the system-menu button. Throws nothing.
- */
-QString captionButtonName(const TbsBusinessSkinForm &frame, FrameButton button);
-
 /** The system menu's accessible name, also its button's: "系统菜单". Throws nothing. */
 QString systemMenuName();
 

@@ -2,10 +2,10 @@
 
 #include "frame/framedrag.h"
 #include "frame/framelayout.h"
+#include "frame/framelook.h"
+#include "frame/framepainter.h"
 #include "frame/framestate.h"
 #include "frame/systemmenuitem.h"
-#include "ui/framelook.h"
-#include "ui/framepainter.h"
 #include "ui/framesystemmenu.h"
 
 #include <QPointer>

@@ -2,6 +2,7 @@
 
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"
+#include "platform/x11displaywait.h"
 #include "skin/plainpalette.h"
 #include "skin/skinfont.h"
 #include "skin/skinnames.h"
@@ -21,9 +22,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -32,30 +30,12 @@ namespace {
 // Qt's own margin between an editor's frame and its text.
 constexpr int PlainTextMargin = 4;
 
-// Sends what was painted to the X server and waits until the server has handled it. The
-// server handles a client's requests in order, so once it answers a request sent after the
-// drawing, the drawing is on the screen: the save that follows then no longer competes with
-// the server for the processor while it draws. Other platforms have no such wait here.
-void drawOnDisplay()
-{
-    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    // The offscreen platform answers too, without a connection.
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    // Waiting for the reply sends everything before the request; a broken connection gives no
-    // reply, and Qt's own event reader reports that.
-    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> answer(
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
-        &std::free);
-}
-
 } // namespace
 
 TbsSkinMemo::TbsSkinMemo(QWidget *parent)
     : QPlainTextEdit(parent),
       SkinnedControlOf(*this, SkinNames::Memo, fontWithWindowsHeight(QStringLiteral("Arial"), 14)),
-      m_bytes(new DocumentBytes(document(), this)), m_waitForDisplay(drawOnDisplay)
+      m_bytes(new DocumentBytes(document(), this)), m_waitForDisplay(x11WaitUntilDrawn)
 {
     connect(m_bytes, &DocumentBytes::bytesChanged, this, &TbsSkinMemo::announceChange);
     setDefaultFontColor(Qt::black);

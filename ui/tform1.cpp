@@ -49,16 +49,6 @@ TbsSkinXFormButton *makeXFormButton(const QString &caption, QWidget *parent, int
     return button;
 }
 
-// The chapters as their buttons name them.
-QString chapterName(int chapter)
-{
-    static const std::array<const char16_t *, 4> names = {u"第一章", u"第二章", u"第三章",
-                                                          u"第四章"};
-    return chapter >= 1 && chapter <= int(names.size())
-               ? QString::fromUtf16(names.at(std::size_t(chapter - 1)))
-               : QString();
-}
-
 } // namespace
 
 TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &urlOpener,
@@ -134,10 +124,10 @@ void TForm1::createControls(const WindowNames &names, UrlOpener &urlOpener)
     m_skinStyle = std::make_unique<SkinStyle>(*bsSkinData1);
 
     bsSkinPanel1 = createChild<TbsSkinPanel>(this);
-    bsSkinButton1 = makeButton(QStringLiteral("第一章"), bsSkinPanel1, 24, 48);
-    bsSkinXFormButton1 = makeXFormButton(QStringLiteral("第二章"), bsSkinPanel1, 24, 82);
-    bsSkinXFormButton2 = makeXFormButton(QStringLiteral("第三章"), bsSkinPanel1, 24, 117);
-    bsSkinButton2 = makeButton(QStringLiteral("第四章"), bsSkinPanel1, 24, 152);
+    bsSkinButton1 = makeButton(chapterName(1), bsSkinPanel1, 24, 48);
+    bsSkinXFormButton1 = makeXFormButton(chapterName(2), bsSkinPanel1, 24, 82);
+    bsSkinXFormButton2 = makeXFormButton(chapterName(3), bsSkinPanel1, 24, 117);
+    bsSkinButton2 = makeButton(chapterName(4), bsSkinPanel1, 24, 152);
     bsSkinButton3 = makeButton(QStringLiteral("全选"), bsSkinPanel1, 24, 192);
     bsSkinButton4 = makeButton(QStringLiteral("复制"), bsSkinPanel1, 24, 226);
     bsSkinButton5 = makeButton(QStringLiteral("粘贴"), bsSkinPanel1, 24, 261);
@@ -351,7 +341,7 @@ void TForm1::switchTo(int chapter)
 
 void TForm1::showSyncFailures()
 {
-    for (int chapter = 1; chapter <= ChapterSwitcher::ChapterCount; ++chapter)
+    for (int chapter = 1; chapter <= ChapterCount; ++chapter)
         m_guard.run([this, chapter] { m_chapters.checkSyncOf(chapter); });
 }
 
@@ -374,7 +364,7 @@ void TForm1::showHistory()
 {
     m_guard.run([this] {
         const int chapter = m_chapters.state().CurrentChapter;
-        if (chapter < 1 || chapter > ChapterSwitcher::ChapterCount)
+        if (!isChapter(chapter))
             return;
         HistoryWindow window(
             m_history, chapter, chapterName(chapter), Memo1->capacity().bytes, m_guard,

@@ -1,14 +1,17 @@
 // Draws the program's icon at every size it is installed in: a sheet of writing paper with a
 // folded corner and a rice stalk (禾) in front of it, on a transparent background; and the same
 // drawing once more as a scalable SVG picture, for the sizes and scales between.
-// Usage: qinghe_icongen <output folder>   (writes 16.png, 24.png, ... 256.png and scalable.svg)
+// Usage: qinghe_icongen <output folder> <size>...   (writes <size>.png for each size given, and
+// scalable.svg); the build passes the sizes from its one list of them.
 
 #include "skin/generator/ricestalk.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextStream>
@@ -197,12 +200,27 @@ QString scalableIcon()
     return svg;
 }
 
+// The sizes the command line names after the output folder, none if any is not a size.
+QList<int> sizesOf(int argc, char *argv[])
+{
+    QList<int> sizes;
+    for (int i = 2; i < argc; ++i) {
+        bool ok = false;
+        const int size = QByteArray(argv[i]).toInt(&ok);
+        if (!ok || size <= 0)
+            return {};
+        sizes << size;
+    }
+    return sizes;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    const QList<int> sizes = sizesOf(argc, argv);
+    if (sizes.isEmpty()) {
+        std::fprintf(stderr, "usage: %s <output folder> <size>...\n", argv[0]);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -210,7 +228,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "qinghe_icongen: cannot create %s\n", argv[1]);
         return 1;
     }
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (const int size : sizes) {
         const QString path = folder.filePath(QStringLiteral("%1.png").arg(size));
         if (!drawIcon(size).save(path, "PNG")) {
             std::fprintf(stderr, "qinghe_icongen: cannot write %s\n", qPrintable(path));

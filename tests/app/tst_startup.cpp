@@ -14,6 +14,9 @@
 #include "ui/tform1.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QTest>
 
 // Records what start-up publishes and asks; an activation fails when a message is set.
@@ -231,6 +234,45 @@ private Q_SLOTS:
         QCOMPARE(NoticeStoredLines.size(), 4);
         QCOMPARE(NoticeOneLine.size(), 46);
         QVERIFY(!NoticeOneLine.contains(QLatin1Char('\n')));
+    }
+
+    // What Qt and the desktop know the program by, and its window icon: the program's own
+    // picture at each size asked for, each drawn for its size rather than one scaled.
+    void namesTheApplication()
+    {
+        // The names are the application's: the other tests see the test program's again.
+        struct Names
+        {
+            QString name = QCoreApplication::applicationName();
+            QString version = QCoreApplication::applicationVersion();
+            QString desktopFile = QGuiApplication::desktopFileName();
+            QString display = QGuiApplication::applicationDisplayName();
+            QIcon icon = QGuiApplication::windowIcon();
+            ~Names()
+            {
+                QCoreApplication::setApplicationName(name);
+                QCoreApplication::setApplicationVersion(version);
+                QGuiApplication::setDesktopFileName(desktopFile);
+                QGuiApplication::setApplicationDisplayName(display);
+                QGuiApplication::setWindowIcon(icon);
+            }
+        } before;
+
+        nameApplication(QStringLiteral("9.8.7.6"), QStringLiteral("org.example.Test"), {16, 48});
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("qinghe-novel"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("9.8.7.6"));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.example.Test"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), ApplicationTitle);
+        const QIcon icon = QGuiApplication::windowIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(48, 48)}));
+        for (const int size : {16, 48}) {
+            const QImage drawn(QStringLiteral(":/qinghe/icons/%1.png").arg(size));
+            QCOMPARE(drawn.size(), QSize(size, size));
+            QCOMPARE(icon.pixmap(QSize(size, size))
+                         .toImage()
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
     }
 };
 

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         setWorkingFolder(working);
         QCOMPARE(chapterFilePath(chapter), path);
-        QCOMPARE(chapterFileFullPath(chapter), path);
+        QCOMPARE(chapterFilePath(chapter), path);
     }
 
     // The current directory can stop naming the working folder while the program runs: its
@@ -127,7 +127,7 @@ private Q_SLOTS:
         }
 
         QDir(working + QStringLiteral("/novel")).removeRecursively();
-        EnsureChapterFolder();
+        ensureChapterFolder();
         FakeEditor memo;
         memo.bytes = QByteArray("text");
         SaveChapterFile(1, memo, m_sync);
@@ -389,15 +389,15 @@ private Q_SLOTS:
     void ensureFolder()
     {
         QDir(QStringLiteral("novel")).removeRecursively();
-        EnsureChapterFolder();
+        ensureChapterFolder();
         QVERIFY(QFileInfo(QStringLiteral("novel")).isDir());
         m_dir.write(QStringLiteral("novel/01.chr"), QByteArray("kept"));
-        EnsureChapterFolder();
+        ensureChapterFolder();
         QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), QByteArray("kept"));
 
         QDir(QStringLiteral("novel")).removeRecursively();
         m_dir.write(QStringLiteral("novel"), QByteArray("a plain file"));
-        QCOMPARE(messageOf([] { EnsureChapterFolder(); }), QStringLiteral("I/O error 17"));
+        QCOMPARE(messageOf([] { ensureChapterFolder(); }), QStringLiteral("I/O error 17"));
     }
 };
 

@@ -197,7 +197,7 @@ private Q_SLOTS:
             QCOMPARE(onDiskWhileAsked, *theirs);
             const VersionChooser::Question &question = m_chooser.questions.first();
             QCOMPARE(question.chapter, 1);
-            QCOMPARE(question.chapterPath, chapterFileFullPath(1));
+            QCOMPARE(question.chapterPath, chapterFilePath(1));
             QCOMPARE(ChapterDirFixture::read(question.diskCopyPath), *theirs);
             QVERIFY(
                 question.diskCopyPath.startsWith(m_history->chapterFolder(1) + QLatin1Char('/')));
@@ -454,7 +454,7 @@ private Q_SLOTS:
         sync.flush();
         const QString failure =
             QStringLiteral("Cannot write file \"%1\" to the disk. %2")
-                .arg(chapterFileFullPath(1), QString::fromLocal8Bit(::strerror(EIO)));
+                .arg(chapterFilePath(1), QString::fromLocal8Bit(::strerror(EIO)));
 
         if (then == QLatin1String("switch"))
             chapters.SwitchToChapter(2);
@@ -462,7 +462,7 @@ private Q_SLOTS:
             chapters.SwitchToChapter(1);
         if (then == QLatin1String("close"))
             chapters.finishSaving(std::chrono::seconds(10));
-        for (int other = 2; other <= ChapterSwitcher::ChapterCount; ++other)
+        for (int other = 2; other <= ChapterCount; ++other)
             QCOMPARE(messageOf([&] { chapters.checkSyncOf(other); }), NoFailure);
         QCOMPARE(messageOf([&] { chapters.checkSyncOf(1); }),
                  toldWithoutASave ? failure : NoFailure);

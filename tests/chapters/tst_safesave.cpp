@@ -438,7 +438,7 @@ private Q_SLOTS:
         sync.flush();
         QCOMPARE(saveMessage("second", sync),
                  QStringLiteral("Cannot write file \"%1\" to the disk. Input/output error")
-                     .arg(chapterFileFullPath(1)));
+                     .arg(chapterFilePath(1)));
         QCOMPARE(m_dir.read(QStringLiteral("novel/01.chr")), QByteArray("first"));
         QCOMPARE(saveMessage("third", sync), NoFailure);
         sync.flush();

@@ -208,7 +208,7 @@ private Q_SLOTS:
         QVERIFY2(calls >= nth, "the call to fail was never made: the row tests nothing");
 
         const QString expected = message.contains(QLatin1String("%1"))
-                                     ? message.arg(chapterFileFullPath(1))
+                                     ? message.arg(chapterFilePath(1))
                                  : message.isEmpty() ? NoFailure
                                                      : message;
         QCOMPARE(got, expected);

@@ -97,8 +97,7 @@ private Q_SLOTS:
         const QString maximize = QStringLiteral("最大化");
         const QString restore = QStringLiteral("还原");
         const QString close = QStringLiteral("关闭");
-        QTest::newRow("normal") << int(NormalState)
-                                << QStringList{menu, minimize, maximize, close};
+        QTest::newRow("normal") << int(NormalState) << QStringList{menu, minimize, maximize, close};
         QTest::newRow("normal, rolled up")
             << int(RolledUp) << QStringList{menu, minimize, maximize, close};
         QTest::newRow("maximized") << int(Maximized) << QStringList{menu, minimize, restore, close};

@@ -47,7 +47,7 @@ public:
         auto form = std::make_unique<TForm1>(
             ApplicationWindowNames, failures, opener, clipboard,
             [](TForm1 &window) {
-                EnsureChapterFolder();
+                ensureChapterFolder();
                 window.chapters().OpenFirstChapter();
             },
             std::move(syncToDisk));

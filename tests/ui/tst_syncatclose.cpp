@@ -27,7 +27,7 @@ namespace {
 QString diskFailure(int chapter)
 {
     return QStringLiteral("Cannot write file \"%1\" to the disk. %2")
-        .arg(chapterFileFullPath(chapter), QString::fromLocal8Bit(::strerror(EIO)));
+        .arg(chapterFilePath(chapter), QString::fromLocal8Bit(::strerror(EIO)));
 }
 
 // The bytes of a descriptor's file, whole.

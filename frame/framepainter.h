@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/framelayout.h"
-#include "ui/framelook.h"
+#include "frame/framelook.h"
 
 #include <QPixmap>
 #include <QString>

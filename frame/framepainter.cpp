@@ -1,4 +1,4 @@
-#include "ui/framepainter.h"
+#include "frame/framepainter.h"
 
 #include "frame/captionbuttons.h"
 #include "frame/captionelision.h"

@@ -1,7 +1,7 @@
+#include "frame/framelook.h"
 #include "skin/skin.h"
 #include "skin/skinnames.h"
 #include "tests/support/skinobjects.h"
-#include "ui/framelook.h"
 
 #include <QTest>
 

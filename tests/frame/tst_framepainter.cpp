@@ -1,6 +1,6 @@
+#include "frame/framelook.h"
+#include "frame/framepainter.h"
 #include "tests/support/skinobjects.h"
-#include "ui/framelook.h"
-#include "ui/framepainter.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/framelook.h"
+#include "frame/framelook.h"
 
 #include "skin/skin.h"
 #include "skin/skinlooks.h"
