@@ -2,11 +2,11 @@
 
 #include "chapters/backgroundsync.h"
 #include "chapters/chaptereditor.h"
-#include "platform/filedescriptor.h"
 #include "chapters/filereplacer.h"
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"
 #include "failure/filefailures.h"
+#include "platform/filedescriptor.h"
 #include "platform/fileio.h"
 #include "platform/systemerror.h"
 #include "text/linebreaks.h"
@@ -32,8 +32,8 @@ QByteArray encodedPath(int chapter)
 // A message naming the chapter's file and the system's text for the error.
 Failure failureWithPath(const char *format, int chapter, int errorNumber)
 {
-    return Failure(QString::fromLatin1(format).arg(chapterFilePath(chapter),
-                                                   systemErrorText(errorNumber)));
+    return Failure(
+        QString::fromLatin1(format).arg(chapterFilePath(chapter), systemErrorText(errorNumber)));
 }
 
 Failure openFailure(int chapter, int errorNumber)

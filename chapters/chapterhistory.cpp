@@ -3,11 +3,11 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterstate.h"
 
-#include "failure/filefailures.h"
-#include "platform/filedescriptor.h"
 #include "chapters/privatefile.h"
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"
+#include "failure/filefailures.h"
+#include "platform/filedescriptor.h"
 #include "platform/fileio.h"
 #include "platform/systemerror.h"
 

@@ -1,13 +1,13 @@
 #include "chapters/conflictwatch.h"
 
 #include "chapters/conflictcopies.h"
-#include "failure/filefailures.h"
-#include "platform/systemerror.h"
-#include "platform/filedescriptor.h"
 #include "chapters/historykeeper.h"
 #include "chapters/privatefile.h"
 #include "failure/failure.h"
+#include "failure/filefailures.h"
+#include "platform/filedescriptor.h"
 #include "platform/fileio.h"
+#include "platform/systemerror.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,8 +15,8 @@ struct FileReplaceError
 {
     enum Stage {
         NothingChanged, // failed before any byte of the file changed (a rename that failed too)
-        Write,   // writing failed; the file holds its previous bytes again
-        Restore, // writing in place failed and the previous bytes could not be put back
+        Write,          // writing failed; the file holds its previous bytes again
+        Restore,        // writing in place failed and the previous bytes could not be put back
     };
     Stage stage;
     int errorNumber;

@@ -9,11 +9,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include <utility>
 
@@ -113,9 +113,8 @@ InstanceLock::Outcome InstanceLock::tryLock(const QString &path)
     for (;;) {
         // O_CLOEXEC: a flock belongs to the open file, which a child process would share and
         // keep locked after this program has ended (a browser outlives it).
-        FileDescriptor descriptor(::open(lockName.constData(),
-                                         O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                                         0600));
+        FileDescriptor descriptor(::open(
+            lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
         if (descriptor.get() < 0)
             throw cannotCreateFile(m_lockFile, systemErrorText(errno));
         int result = 0;

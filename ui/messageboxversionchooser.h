@@ -21,7 +21,6 @@ public:
 
     Choice chooseVersion(const Question &question) override;
 
-
     /** The box's text for the question. */
     static QString questionText(const Question &question);
 

@@ -1,7 +1,7 @@
 #include "chapters/backgroundsync.h"
 #include "chapters/chapterfiles.h"
-#include "platform/filedescriptor.h"
 #include "failure/failure.h"
+#include "platform/filedescriptor.h"
 #include "tests/support/chapterdirfixture.h"
 #include "tests/support/failuremessage.h"
 #include "tests/support/fakeeditor.h"
