@@ -136,9 +136,10 @@ public:
     /** False when a chapter's newest save is known not to be on the disk (see checkSyncOf). */
     bool allSavesDurable();
 
-private:
-    // A chapter is open and every change saves it.
+    /** True while a chapter is open and every change of the editor's text saves it. */
     bool isChapterOpen() const;
+
+private:
     // That, and nobody is being asked which version to keep.
     bool isEditingUnasked() const;
     void saveCurrentChapter();

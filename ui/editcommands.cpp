@@ -56,6 +56,9 @@ void EditCommands::copy()
 
 QString EditCommands::paste()
 {
+    // No chapter is open: what was pasted would be saved nowhere.
+    if (m_memo.isReadOnly())
+        throw Failure(QStringLiteral("No chapter is open"));
     const QByteArray pasted = m_clipboard.getText();
     const QByteArray text = m_memo.text();
     const QByteArray &lineBreak = LineBreaks::CrLf;

@@ -37,7 +37,8 @@ public:
      * handler's to show and the command goes on. The editor's undo cannot take the insertion
      * back: the undo history is emptied. The editor takes the focus before the insertion, so
      * a screen reader hears the focus move before the inserted text. Throws Failure "Cannot
-     * open clipboard" before changing anything. Returns the clipboard's text it appended.
+     * open clipboard", or "No chapter is open" while the editor takes no typing, before
+     * changing anything. Returns the clipboard's text it appended.
      */
     QString paste();
 

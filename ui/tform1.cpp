@@ -77,7 +77,7 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
     m_otherProgramTimer->setInterval(ChapterSwitcher::LookInterval);
     connect(m_otherProgramTimer, &QTimer::timeout, this, [this] {
         m_guard.run([this] { m_chapters.lookAgain(); });
-        followChapterFolder();
+        followChapterState();
     });
     // The news comes from the syncing thread: it is shown on this one, as a handler of its own.
     m_saveSync.setFailureListener([this](const std::string &) {
@@ -260,16 +260,19 @@ void TForm1::FormCreate()
     });
     // A history that cannot be written ends no start-up: it is told once that is done.
     m_guard.run([this] { m_chapters.reportHistoryFailure(); });
-    followChapterFolder();
+    followChapterState();
     // Watched first: a copy left while this look runs is reported, not missed.
     m_guard.run([this] { m_conflictCopies.look(); });
 }
 
-void TForm1::followChapterFolder()
+void TForm1::followChapterState()
 {
     // Taken up again after the folder was gone (unmounted, moved away) once it is back; a
     // watch that holds costs nothing here.
     m_chapterFolderWatcher->watch(m_chapters.watchedFolder());
+    // With no chapter open (a start that could not open one, a switch that failed) nothing
+    // typed would be saved anywhere: the editor takes no typing until a chapter opens.
+    Memo1->setReadOnly(!m_chapters.isChapterOpen());
     // Started once, not again at each key: a writer typing on must not put the look off.
     if (!m_chapters.needsLooks())
         m_otherProgramTimer->stop();
@@ -281,7 +284,7 @@ void TForm1::chapterFolderChanged(const QString &name)
 {
     m_guard.run([this, &name] { m_chapters.chapterFolderChanged(name); });
     m_guard.run([this, &name] { m_conflictCopies.entryChanged(name); });
-    followChapterFolder();
+    followChapterState();
 }
 
 void TForm1::bringToFront()
@@ -304,7 +307,7 @@ void TForm1::bringToFront()
 void TForm1::Memo1Change()
 {
     m_guard.run([this] { m_chapters.Memo1Change(); });
-    followChapterFolder();
+    followChapterState();
 }
 
 void TForm1::bsSkinButton1Click()
@@ -334,7 +337,7 @@ void TForm1::switchTo(int chapter)
         tellChapter(true);
     });
     m_guard.run([this] { m_chapters.reportHistoryFailure(); });
-    followChapterFolder();
+    followChapterState();
     // The chapter left gets no next save to report a failed sync of it.
     showSyncFailures();
 }

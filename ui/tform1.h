@@ -133,7 +133,9 @@ private:
     /** Names the chapter now in the editor to screen readers, and announces it if asked. */
     void tellChapter(bool announce);
 
-    void followChapterFolder();
+    // After every step of the chapter logic: the chapter folder watched, another program's
+    // writing followed, the editor taking typing only while a chapter is open.
+    void followChapterState();
 
     HandlerGuard m_guard;
     BackgroundSync m_saveSync;

@@ -317,6 +317,35 @@ private Q_SLOTS:
         QCOMPARE(form->chapters().state().CurrentChapter, 1);
         QVERIFY(!form->chapters().state().AutoSaveArmed);
     }
+
+    // With no chapter open, nothing typed or pasted would be saved anywhere: the editor takes
+    // none of it until a chapter opens again.
+    void noChapterOpenTakesNoTyping()
+    {
+        const auto form = m_fixture.open(false);
+        form->Memo1->setFocus();
+        QTest::keyClicks(form->Memo1, QStringLiteral("kept"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("kept"));
+        QDir().mkdir(QStringLiteral("novel/03.chr"));
+        QTest::mouseClick(form->bsSkinXFormButton2, Qt::LeftButton);
+        QCOMPARE(m_fixture.failures.shown.size(), 1);
+        QVERIFY(form->Memo1->isReadOnly());
+        QTest::keyClicks(form->Memo1, QStringLiteral("lost"));
+        m_fixture.clipboard.content = FakeClipboard::Content::Text;
+        m_fixture.clipboard.stored = "pasted";
+        QTest::mouseClick(form->bsSkinButton5, Qt::LeftButton);
+        QCOMPARE(m_fixture.failures.shown.size(), 2);
+        QCOMPARE(m_fixture.failures.shown.at(1), QStringLiteral("No chapter is open"));
+        QVERIFY(!form->Memo1->toPlainText().contains(QLatin1String("lost")));
+        QVERIFY(!form->Memo1->toPlainText().contains(QLatin1String("pasted")));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("kept"));
+        // A chapter that opens takes typing again.
+        QTest::mouseClick(form->bsSkinButton1, Qt::LeftButton);
+        QVERIFY(!form->Memo1->isReadOnly());
+        QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(form->Memo1, QStringLiteral("!"));
+        QCOMPARE(m_fixture.chapterFile(1), QByteArray("kept!"));
+    }
 };
 
 QTEST_MAIN(TestTForm1)
