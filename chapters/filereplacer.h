@@ -56,22 +56,15 @@ enum class ReplaceOutcome {
 };
 
 /**
- * Replaces the whole content of the file at path with bytes.
+ * Replaces the whole content of the file at path with bytes, so that at every instant it holds
+ * either its previous bytes or the new ones and stays the same file to its writer: a fresh
+ * file renamed over it, or a write in place where a rename would change it. The rules (locks,
+ * links, owners and attributes, leftovers of killed replacements, what each failure leaves)
+ * are docs/saving.md's "Replacing the chapter" and "Writing in place".
  *
- * The file is locked exclusively (flock, without waiting) for the whole operation. When memory
- * knows a version of the file and the file now holds other bytes, nothing is written. The new
- * bytes go into a fresh file beside it (`.<name>.saving-` and eight letters or digits, created
- * exclusively), which takes the file's owner, mode, ACL and extended attributes and is renamed
- * over it; the file a symbolic link points to is the one replaced (or created). Where the
- * rename would change the file to its writer (a second hard link, an owner or an attribute the
- * new file cannot take, a folder that lets us write but not create) the file is written in
- * place instead, and put back as it was when that fails. A file without any write permission
- * bit, a pipe, a device and a socket are never written. What an earlier, killed replacement of
- * the same file left behind is removed by the first replacement memory sees. A new file is
- * always readable and writable by its owner.
- *
- * The written file, its folder and the replaced version are handed to sync, keyed by path;
- * memory then describes the written version. Throws FileReplaceError.
+ * When memory knows a version of the file and the file now holds other bytes, nothing is
+ * written. The written file, its folder and the replaced version are handed to sync, keyed by
+ * path; memory then describes the written version. Throws FileReplaceError.
  */
 ReplaceOutcome replaceFileContents(const QByteArray &path, QByteArrayView bytes,
                                    BackgroundSync &sync, ReplacementMemory &memory);

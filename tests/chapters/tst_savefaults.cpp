@@ -232,22 +232,28 @@ private Q_SLOTS:
         if (way == QLatin1String("in place"))
             QCOMPARE(m_dir.read(QStringLiteral("novel/copy")), text);
     }
-    // A save after the first one of a chapter asks the storage nothing whose answer cannot
-    // have changed unless another program acted (each question is a round trip to a share).
-    // The chapter's attributes are read at every save: another program can add one unseen.
+    // A keystroke's save on a network share waits for every question it asks the storage (a
+    // round trip each): after the first save of a chapter it asks only what can have changed
+    // without the program seeing it, which keeps typing on a share at a handful of round trips
+    // a key (docs/benchmarks.md). The chapter's attributes are among what can change unseen
+    // (another program adds an ACL entry without a trace in the file's times), so they are read
+    // at every save, once each.
     void repeatedSaveAsksOnlyWhatMayHaveChanged_data()
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<int>("most");
-        QTest::newRow("no scan for leftovers") << QStringLiteral("getdents64") << 0;
+        // What a killed save left behind was cleared by the first save; a new leftover needs a
+        // kill, which ends this run too.
+        QTest::newRow("the folder not listed again") << QStringLiteral("getdents64") << 0;
         // The chapter's names (their size, then the names) and the new file's (none).
         QTest::newRow("attribute names read once") << QStringLiteral("flistxattr") << 3;
         // The one attribute's size, then its value.
         QTest::newRow("attribute value read once") << QStringLiteral("fgetxattr") << 2;
-        QTest::newRow("the chapter, the new file and the version written examined")
+        QTest::newRow("the chapter, the new file and the version written examined once")
             << QStringLiteral("fstat") << 3;
         QTest::newRow("one new file") << QStringLiteral("openat") << 1;
-        QTest::newRow("the chapter, its name and its folder opened") << QStringLiteral("open") << 3;
+        QTest::newRow("the chapter, its name and its folder opened once")
+            << QStringLiteral("open") << 3;
     }
     void repeatedSaveAsksOnlyWhatMayHaveChanged()
     {
