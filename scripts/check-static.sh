@@ -4,10 +4,10 @@
 # Needs the compile_commands.json of a build with the tests: build-test/ (the test command's),
 # or the folder QINGHE_BUILD_DIR names; made by scripts/build.sh when missing. (build/, which
 # scripts/run.sh makes, holds the program alone.)
-# Any finding fails the run.
+# Any finding fails the run. Installs nothing: the tools come with scripts/setup.sh --test,
+# which scripts/test.sh runs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh --test
 build=${QINGHE_BUILD_DIR:-build-test}
 [ -f "$build/compile_commands.json" ] || QINGHE_BUILD_DIR=$build ./scripts/build.sh
 
