@@ -326,7 +326,7 @@ private Q_SLOTS:
         // cp's file, also once the chapter is another file.
         FileDescriptor cpFile;
         const auto feed = [&](char letter) {
-            const QByteArray part(200 * 1024, letter);
+            const QByteArray part(qsizetype(200) * 1024, letter);
             theirs += part;
             QCOMPARE(::write(pipe, part.constData(), size_t(part.size())), ssize_t(part.size()));
             // Written through by cp before anything looks at it.
