@@ -11,10 +11,8 @@
 APP=$1
 source "$(dirname "$0")/lib.sh"
 
-need syncthing xdotool python3 iconv
+need syncthing curl xdotool python3 iconv
 syncthing serve --version >/dev/null 2>&1 || skip "syncthing does not run here"
-python3 -c 'import socket; socket.socket().bind(("127.0.0.1", 0))' 2>/dev/null \
-    || skip "nothing can listen on 127.0.0.1 here"
 
 HISTORY="$XDG_DATA_HOME/qinghe-novel/history"
 A_NOVEL="$E2E_WORK/novel"
@@ -29,37 +27,39 @@ printf '.*.chr.saving-*\n' >"$B_NOVEL/.stignore"
 
 # --- Syncthing -------------------------------------------------------------------------------
 
-# Four free ports on the loopback address, all held at once so that they differ: each side's
-# sync connection and its GUI/REST address.
-read -r A_LISTEN B_LISTEN A_GUI B_GUI < <(python3 -c '
-import socket
-held = [socket.socket() for _ in range(4)]
-for s in held:
-    s.bind(("127.0.0.1", 0))
-print(*[s.getsockname()[1] for s in held])')
-API_KEY="e2e-$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
 A_HOME="$E2E_TMP/syncthing-a"
 B_HOME="$E2E_TMP/syncthing-b"
 for home in "$A_HOME" "$B_HOME"; do
     syncthing generate --home="$home" --no-default-folder --skip-port-probing \
-        >"$home.generate.log" 2>&1 || { cat "$home.generate.log" >&2; fail "syncthing generate"; }
+        >"$home.generate.log" 2>&1 \
+        || { cat "$home.generate.log"; skip "syncthing cannot make its keys here"; }
 done
 A_ID=$(syncthing serve --home="$A_HOME" --device-id)
 B_ID=$(syncthing serve --home="$B_HOME" --device-id)
+API_KEY="e2e-$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
 
-# Each side's configuration, from the one `syncthing generate` wrote: the two devices at their
-# static loopback addresses, the folder "novel" shared by both and made from Syncthing's own
-# folder defaults (as its GUI makes one: conflict copies on, ...), and nothing that leaves the
-# machine: no discovery, relays, NAT traversal, usage or crash reports, upgrades.
+# Each side's configuration, from the one `syncthing generate` wrote: four free ports on the
+# loopback address (all held at once, so that they differ) for each side's sync connection and
+# its GUI/REST address; the two devices at their static addresses; the folder "novel" shared by
+# both and made from Syncthing's own folder defaults, as its GUI makes one (conflict copies
+# on, ...); and nothing that leaves the machine: no discovery, relays, NAT traversal, usage or
+# crash reports, upgrades. Prints the two GUI ports; ends with status 3 where nothing can
+# listen on 127.0.0.1.
 cat >"$E2E_TMP/stconfig.py" <<'PY'
 import copy
+import socket
 import sys
 import xml.etree.ElementTree as ET
 
-path, listen, gui, key, folder = sys.argv[1:6]
-devices = [sys.argv[i:i + 3] for i in range(6, len(sys.argv), 3)]  # id, port, name
-tree = ET.parse(path)
-root = tree.getroot()
+key, a_home, a_id, a_folder, b_home, b_id, b_folder = sys.argv[1:8]
+try:
+    held = [socket.socket() for _ in range(4)]
+    for s in held:
+        s.bind(("127.0.0.1", 0))
+except OSError:
+    sys.exit(3)
+a_listen, b_listen, a_gui, b_gui = [s.getsockname()[1] for s in held]
+devices = [(a_id, a_listen, "this-computer"), (b_id, b_listen, "other-computer")]
 
 
 def put(parent, tag, text):
@@ -69,52 +69,60 @@ def put(parent, tag, text):
     node.text = text
 
 
-options = root.find("options")
-for tag, text in [("listenAddress", f"tcp://127.0.0.1:{listen}"),
-                  ("globalAnnounceEnabled", "false"), ("localAnnounceEnabled", "false"),
-                  ("relaysEnabled", "false"), ("natEnabled", "false"),
-                  ("urAccepted", "-1"), ("crashReportingEnabled", "false"),
-                  ("autoUpgradeIntervalH", "0"), ("startBrowser", "false"),
-                  # The same share of a busy machine as the program's, not a lowered one.
-                  ("setLowPriority", "false"),
-                  ("reconnectionIntervalS", "5")]:
-    put(options, tag, text)
-gui_node = root.find("gui")
-gui_node.set("enabled", "true")
-gui_node.set("tls", "false")
-put(gui_node, "address", f"127.0.0.1:{gui}")
-put(gui_node, "apikey", key)
-for node in root.findall("device"):
-    root.remove(node)
-for device, port, name in devices:
-    node = copy.deepcopy(root.find("defaults/device"))
-    node.set("id", device)
-    node.set("name", name)
-    put(node, "address", f"tcp://127.0.0.1:{port}")
+def configure(home, listen, gui, folder):
+    path = f"{home}/config.xml"
+    tree = ET.parse(path)
+    root = tree.getroot()
+    options = root.find("options")
+    for tag, text in [("listenAddress", f"tcp://127.0.0.1:{listen}"),
+                      ("globalAnnounceEnabled", "false"), ("localAnnounceEnabled", "false"),
+                      ("relaysEnabled", "false"), ("natEnabled", "false"),
+                      ("urAccepted", "-1"), ("crashReportingEnabled", "false"),
+                      ("autoUpgradeIntervalH", "0"), ("startBrowser", "false"),
+                      # The same share of a busy machine as the program's, not a lowered one.
+                      ("setLowPriority", "false"),
+                      # A dropped connection is taken up again within seconds.
+                      ("reconnectionIntervalS", "5")]:
+        put(options, tag, text)
+    gui_node = root.find("gui")
+    gui_node.set("enabled", "true")
+    gui_node.set("tls", "false")
+    put(gui_node, "address", f"127.0.0.1:{gui}")
+    put(gui_node, "apikey", key)
+    for node in root.findall("device"):
+        root.remove(node)
+    for device, port, name in devices:
+        node = copy.deepcopy(root.find("defaults/device"))
+        node.set("id", device)
+        node.set("name", name)
+        put(node, "address", f"tcp://127.0.0.1:{port}")
+        root.insert(0, node)
+    node = copy.deepcopy(root.find("defaults/folder"))
+    node.set("id", "novel")
+    node.set("label", "novel")
+    node.set("path", folder)
+    # Short: the test waits for every change to go across.
+    node.set("rescanIntervalS", "5")
+    node.set("fsWatcherEnabled", "true")
+    node.set("fsWatcherDelayS", "1")
+    for shared in node.findall("device"):
+        node.remove(shared)
+    for device, _, _ in devices:
+        ET.SubElement(node, "device", {"id": device, "introducedBy": ""})
     root.insert(0, node)
-node = copy.deepcopy(root.find("defaults/folder"))
-node.set("id", "novel")
-node.set("label", "novel")
-node.set("path", folder)
-# Short: the test waits for every change to go across.
-node.set("rescanIntervalS", "5")
-node.set("fsWatcherEnabled", "true")
-node.set("fsWatcherDelayS", "1")
-for shared in node.findall("device"):
-    node.remove(shared)
-for device, _, _ in devices:
-    ET.SubElement(node, "device", {"id": device, "introducedBy": ""})
-root.insert(0, node)
-tree.write(path)
+    tree.write(path)
+
+
+configure(a_home, a_listen, a_gui, a_folder)
+configure(b_home, b_listen, b_gui, b_folder)
+print(a_gui, b_gui)
 PY
-for side in A B; do
-    home_var=${side}_HOME listen_var=${side}_LISTEN gui_var=${side}_GUI
-    folder=$A_NOVEL
-    [ "$side" = B ] && folder=$B_NOVEL
-    python3 "$E2E_TMP/stconfig.py" "${!home_var}/config.xml" "${!listen_var}" "${!gui_var}" \
-        "$API_KEY" "$folder" "$A_ID" "$A_LISTEN" this-computer "$B_ID" "$B_LISTEN" other-computer \
-        || fail "the Syncthing configuration of side $side"
-done
+ports=$(python3 "$E2E_TMP/stconfig.py" "$API_KEY" "$A_HOME" "$A_ID" "$A_NOVEL" \
+    "$B_HOME" "$B_ID" "$B_NOVEL") || {
+    [ $? -eq 3 ] && skip "nothing can listen on 127.0.0.1 here"
+    fail "the Syncthing configuration"
+}
+read -r A_GUI B_GUI <<<"$ports"
 
 A_SYNCTHING_PID=""
 B_SYNCTHING_PID=""
@@ -124,7 +132,8 @@ stop_syncthing() {
         kill "$pid" 2>/dev/null || true
     done
     for pid in $A_SYNCTHING_PID $B_SYNCTHING_PID; do
-        E2E_PATIENCE=5 poll eval '! kill -0 "$pid" 2>/dev/null' || kill -KILL "$pid" 2>/dev/null || true
+        E2E_PATIENCE=5 poll eval '! kill -0 "$pid" 2>/dev/null' \
+            || kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     # A failed run shows what the two instances said.
@@ -146,34 +155,22 @@ A_SYNCTHING_PID=$!
 start_syncthing "$B_HOME" "$E2E_TMP/syncthing-b.log"
 B_SYNCTHING_PID=$!
 
-# Syncthing's REST API: st SIDE METHOD PATH [BODY [EXPRESSION]] prints the answer, or the
-# Python expression's value over the answer's JSON (d); fails with status 1 on an error.
-cat >"$E2E_TMP/rest.py" <<'PY'
-import json
-import sys
-import urllib.error
-import urllib.request
-
-port, key, method, path = sys.argv[1:5]
-body = sys.argv[5].encode() if len(sys.argv) > 5 and sys.argv[5] else None
-request = urllib.request.Request(f"http://127.0.0.1:{port}/rest/{path}", data=body,
-                                 method=method, headers={"X-API-Key": key})
-try:
-    with urllib.request.urlopen(request, timeout=20) as answer:
-        text = answer.read().decode()
-except (urllib.error.URLError, OSError) as error:
-    print(f"{method} {path}: {error}", file=sys.stderr)
-    sys.exit(1)
-print(eval(sys.argv[6], {"d": json.loads(text)}) if len(sys.argv) > 6 else text)
-PY
+# Syncthing's REST API: st SIDE METHOD PATH [BODY] prints the answer (JSON, a field a line);
+# fails on an error.
 st() {
     local gui_var=${1}_GUI
-    python3 "$E2E_TMP/rest.py" "${!gui_var}" "$API_KEY" "${@:2}"
+    curl -fsS --max-time 20 -X "$2" -H "X-API-Key: $API_KEY" \
+        ${4:+-H "Content-Type: application/json" --data "$4"} "http://127.0.0.1:${!gui_var}/rest/$3"
 }
-st_quiet() { st "$@" 2>/dev/null; }
+# Whether the answer to a GET holds the field with the value, as JSON writes them.
+st_has() {
+    local answer
+    answer=$(st "$1" GET "$2" 2>/dev/null) || return 1
+    grep -qE "\"$3\": $4(,|\$)" <<<"$answer"
+}
 # Scans the folder on one side now, as its watcher does a second later; returns once done.
 scan() { st "$1" POST "db/scan?folder=novel" >/dev/null || fail "side $1 did not scan"; }
-# Pauses or resumes the folder on one side: paused, that side neither scans nor syncs.
+# Pauses or resumes the folder on one side: paused, that side neither scans nor syncs it.
 set_paused() {
     st "$1" PATCH config/folders/novel "{\"paused\": $2}" >/dev/null \
         || fail "side $1: the folder's pause could not be set to $2"
@@ -186,13 +183,12 @@ start_accessibility_bus
 start_app
 
 # Both instances answer, are connected to each other and have scanned the folder.
-poll eval '[ "$(st_quiet A GET system/ping "" "d[\"ping\"]")" = pong ] \
-    && [ "$(st_quiet B GET system/ping "" "d[\"ping\"]")" = pong ]' \
+poll eval 'st_has A system/ping ping "\"pong\"" && st_has B system/ping ping "\"pong\""' \
     || fail "Syncthing does not answer on 127.0.0.1:$A_GUI and 127.0.0.1:$B_GUI"
-poll eval '[ "$(st_quiet A GET system/connections "" "d[\"connections\"][\"$B_ID\"][\"connected\"]")" = True ]' \
+poll st_has A system/connections connected true \
     || fail "the two Syncthing instances did not connect"
 for side in A B; do
-    poll eval '[ "$(st_quiet $side GET "db/status?folder=novel" "" "d[\"state\"]")" = idle ]' \
+    poll st_has "$side" "db/status?folder=novel" state '"idle"' \
         || fail "side $side's folder did not become idle"
 done
 
@@ -268,8 +264,8 @@ scan B
 expect_question "the other computer's renamed version"
 # Nothing is saved here before the answer: the chapter holds the other computer's version.
 expect_version "$A_NOVEL/01.chr" other-first "while asking"
-xdotool windowfocus --sync "$(xdotool search --onlyvisible --pid "$APP_PID" | grep -vx "$WINDOW" | head -n 1)" \
-    key Return
+box=$(xdotool search --onlyvisible --pid "$APP_PID" | grep -vx "$WINDOW" | head -n 1)
+xdotool windowfocus --sync "$box" key Return
 expect_no_box "after Return"
 expect_version "$A_NOVEL/01.chr" typed-here "the editor's version kept"
 expect_version "$B_NOVEL/01.chr" typed-here "the editor's version kept, on the other computer"
@@ -339,7 +335,8 @@ done
 [ -n "$copy" ] || fail "the box names no conflict copy: '$told'"
 [[ $(basename "$copy") =~ ^01\.sync-conflict-[0-9]{8}-[0-9]{6}-[A-Z0-9]{7}\.chr$ ]] \
     || fail "an unexpected conflict copy name: $copy"
-cmp -s "$copy" "$VERSIONS/here-apart.chr" || fail "the conflict copy does not hold this side's version"
+cmp -s "$copy" "$VERSIONS/here-apart.chr" \
+    || fail "the conflict copy does not hold this side's version"
 in_history 同步冲突副本 "$copy" >/dev/null || fail "the conflict copy is not whole in the history"
 in_history 磁盘上的版本 "$VERSIONS/other-apart.chr" >/dev/null \
     || fail "the other computer's version is not whole in the history after the conflict"
@@ -360,8 +357,8 @@ printf 'other' >"$A_NOVEL/.01.chr.saving-ABCDEFGH"
 # Once this side has scanned them and the other side has everything this side offers, the
 # other side lacks both: without the pattern, it would have them by now.
 scan A
-poll eval '[ "$(st_quiet A GET "db/completion?folder=novel&device=$B_ID" "" \
-    "d[\"completion\"] == 100 and d[\"needItems\"] == 0")" = True ]' \
+poll eval 'st_has A "db/completion?folder=novel&device=$B_ID" completion 100 \
+    && st_has A "db/completion?folder=novel&device=$B_ID" needItems 0' \
     || fail "the other computer did not catch up with this one"
 for name in .01.chr.saving-q7x2m9ka .01.chr.saving-ABCDEFGH; do
     [ ! -e "$B_NOVEL/$name" ] || fail "$name reached the other computer"
@@ -371,7 +368,8 @@ done
 # question was answered (removeLeftovers in chapters/filereplacer.cpp). A new run here.
 close_app "before the restart"
 start_app
-# The conflict copy was told once: the new run tells nothing, and the keys reach the editor.
+# The conflict copy was told once: the new run looks at the folder as it starts and tells
+# nothing (a box would take the keys), and the keys reach the editor.
 click_at 400 200
 xdotool key ctrl+End
 type_text "丙"
@@ -379,7 +377,8 @@ version after-restart '他们的第二版续甲丙'
 expect_version "$A_NOVEL/01.chr" after-restart "typing after the restart"
 popup_shown && fail "the new run showed a box (the conflict copy told again?)"
 [ ! -e "$A_NOVEL/.01.chr.saving-q7x2m9ka" ] || fail "the killed save's leftover was not removed"
-[ -e "$A_NOVEL/.01.chr.saving-ABCDEFGH" ] || fail "a file of a name the program never makes was removed"
+[ -e "$A_NOVEL/.01.chr.saving-ABCDEFGH" ] \
+    || fail "a file of a name the program never makes was removed"
 expect_version "$B_NOVEL/01.chr" after-restart "typing after the restart, on the other computer"
 # Nor later, with a change of the chapter gone across since.
 for name in .01.chr.saving-q7x2m9ka .01.chr.saving-ABCDEFGH; do
