@@ -136,6 +136,11 @@ void TbsSkinMemo::mouseReleaseEvent(QMouseEvent *event)
 
 void TbsSkinMemo::inputMethodEvent(QInputMethodEvent *event)
 {
+    // Qt's editor takes an input method's text even while read-only, should one send it.
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
     if (!event->commitString().isEmpty() && !acceptsInsertion(event->commitString())) {
         // The composition ends without its text, as a refused key does.
         QApplication::beep();
@@ -326,14 +331,15 @@ std::unique_ptr<QMenu> TbsSkinMemo::createContextMenu()
     const bool silent = m_holderIsSilent && m_holderIsSilent();
     const QMimeData *clipboard = silent ? nullptr : QGuiApplication::clipboard()->mimeData();
 
+    // Qt's undo and paste change even a read-only editor's text: they follow its read-only.
     menu->addAction(QStringLiteral("撤消"), this, &QPlainTextEdit::undo)
-        ->setEnabled(document()->isUndoAvailable());
+        ->setEnabled(writable && document()->isUndoAvailable());
     menu->addSeparator();
     menu->addAction(QStringLiteral("剪切"), this, &QPlainTextEdit::cut)
         ->setEnabled(selection && writable);
     menu->addAction(QStringLiteral("复制"), this, &QPlainTextEdit::copy)->setEnabled(selection);
     menu->addAction(QStringLiteral("粘贴"), this, &QPlainTextEdit::paste)
-        ->setEnabled(clipboard && clipboard->hasText());
+        ->setEnabled(writable && clipboard && clipboard->hasText());
     menu->addAction(QStringLiteral("删除"), this, &TbsSkinMemo::deleteSelection)
         ->setEnabled(selection && writable);
     menu->addSeparator();

@@ -412,8 +412,11 @@ private Q_SLOTS:
                                                 << "-XC-D-H";
         QTest::newRow("after typing") << "" << -1 << -1 << true << false << "<none>"
                                       << "U----AH";
+        // Read-only while no chapter is open: nothing may change the text, not even a paste.
         QTest::newRow("read-only, part selected") << "abc" << 0 << 2 << false << true << "x"
-                                                  << "--CP-AH";
+                                                  << "--C--AH";
+        QTest::newRow("read-only after typing") << "" << -1 << -1 << true << true << "x"
+                                                << "-----AH";
     }
     void contextMenuEnabledItems()
     {

@@ -643,6 +643,11 @@ private:
                 break;
             }
             case Button::Paste: {
+                // With no chapter open the editor takes nothing: it would be saved nowhere.
+                if (!m_model.armed) {
+                    expected.messages << QStringLiteral("No chapter is open");
+                    break;
+                }
                 const QString appended = before.isEmpty() || before.endsWith(QLatin1String("\r\n"))
                                              ? before + m_model.clipboard + QLatin1String("\r\n")
                                              : before + QLatin1String("\r\n") + m_model.clipboard;
@@ -658,14 +663,16 @@ private:
             break;
         }
 
+        // With no chapter open the editor takes no typing.
+        if (!m_model.armed)
+            mayEdit = false;
         if (now == before)
             return QString();
         if (!mayEdit)
             return QStringLiteral("the text changed from %1 to %2")
                 .arg(quoted(before), quoted(now));
-        // A change saves the current chapter while auto-save is armed, and nothing else.
-        if (!m_model.armed)
-            return QString();
+        // A change (only ever made while auto-save is armed) saves the current chapter, and
+        // nothing else.
         const size_t current = size_t(m_model.current);
         if (m_model.folderAway) {
             expected.messages << createFailure(m_model.current, systemText(ENOENT));
