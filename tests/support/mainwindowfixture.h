@@ -29,11 +29,18 @@ public:
     void enter(bool withChapterFolder)
     {
         m_dir.enter(withChapterFolder);
+        // The chapters' history goes into the test's own folder, however the test was started.
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
         failures = FakeFailureDisplay();
         opener = FakeUrlOpener();
         clipboard = FakeClipboard();
     }
-    void leave() { m_dir.leave(); }
+    void leave()
+    {
+        qputenv("XDG_DATA_HOME", m_dataHome);
+        m_dir.leave();
+    }
 
     /**
      * The window as the program opens it: the chapter folder made and chapter 1 loaded by the
@@ -68,4 +75,5 @@ public:
 
 private:
     ChapterDirFixture m_dir;
+    QByteArray m_dataHome;
 };
