@@ -12,6 +12,9 @@ constexpr bool isChapter(qint32 chapter)
     return chapter >= 1 && chapter <= ChapterCount;
 }
 
+/** The message of the failure of a command that needs a chapter open while none is. */
+inline const QString NoChapterOpenMessage = QStringLiteral("No chapter is open");
+
 /** The chapter's name as its button says it: "第一章" … "第四章"; empty for no chapter. */
 QString chapterName(int chapter);
 

@@ -143,6 +143,13 @@ void ChapterSwitcher::restoreVersion(int chapter, const QByteArray &bytes)
     m_memo.replaceTextAsEdit(bytes);
 }
 
+void ChapterSwitcher::replacingAll()
+{
+    if (!isChapterOpen())
+        throw Failure(NoChapterOpenMessage);
+    m_history.replacingAll(m_state.CurrentChapter, m_memo.text());
+}
+
 void ChapterSwitcher::keepDueVersion()
 {
     if (isChapterOpen())

@@ -107,6 +107,13 @@ public:
     void restoreVersion(int chapter, const QByteArray &bytes);
 
     /**
+     * Every match of a phrase in the open chapter is about to be replaced as one edit: the
+     * chapter's text is kept in its history first (a failure to keep it is told as the
+     * history's failures are, and the replace goes on). Throws Failure "No chapter is open".
+     */
+    void replacingAll();
+
+    /**
      * The history's quiet work: keeps the current chapter's text when a timed version is due,
      * and thins the history. Throws the history's failure the writer has not heard of.
      */

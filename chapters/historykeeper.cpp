@@ -54,6 +54,11 @@ void HistoryKeeper::changed(int chapter, qsizetype removed, const TextSource &be
     }
 }
 
+void HistoryKeeper::replacingAll(int chapter, QByteArrayView text)
+{
+    keepQuietly(chapter, text, HistoryReason::ReplacedAll);
+}
+
 void HistoryKeeper::leaving(int chapter, QByteArrayView text, HistoryReason reason)
 {
     if (stateOf(chapter).changed)

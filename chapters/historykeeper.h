@@ -58,6 +58,12 @@ public:
      */
     void changed(int chapter, qsizetype removed, const TextSource &before);
 
+    /**
+     * Every match of a phrase in the chapter is about to be replaced: its text as it is now is
+     * kept first, so it is on disk before the save of the replaced text.
+     */
+    void replacingAll(int chapter, QByteArrayView text);
+
     /** The writer leaves the chapter (Switched) or closes the window (Closed). */
     void leaving(int chapter, QByteArrayView text, HistoryReason reason);
 

@@ -11,7 +11,7 @@ struct ReasonText
 };
 
 // One table: the list shows these texts and the version files' names carry them.
-constexpr std::array<ReasonText, 9> ReasonTexts = {{
+constexpr std::array<ReasonText, 10> ReasonTexts = {{
     {HistoryReason::Opened, u"打开时"},
     {HistoryReason::Switched, u"切换前"},
     {HistoryReason::Closed, u"关闭前"},
@@ -21,6 +21,7 @@ constexpr std::array<ReasonText, 9> ReasonTexts = {{
     {HistoryReason::DiskGivenUp, u"磁盘上的版本"},
     {HistoryReason::Restored, u"恢复前"},
     {HistoryReason::SyncConflict, u"同步冲突副本"},
+    {HistoryReason::ReplacedAll, u"全部替换前"},
 }};
 
 } // namespace
@@ -44,6 +45,11 @@ std::optional<HistoryReason> historyReasonFromText(QStringView text)
 bool isGivenUpVersion(HistoryReason reason)
 {
     return reason == HistoryReason::EditorGivenUp || reason == HistoryReason::DiskGivenUp;
+}
+
+bool isBeforeLargeEdit(HistoryReason reason)
+{
+    return reason == HistoryReason::LargeRemoval || reason == HistoryReason::ReplacedAll;
 }
 
 bool isProtectedVersion(HistoryReason reason)

@@ -50,7 +50,7 @@ HistoryThinning HistoryThinning::decide(const QList<HistoryVersion> &versions, c
             const milliseconds age = between(version->time, now);
             const bool isProtected =
                 at == list.size() - 1 || isProtectedVersion(version->reason) ||
-                (version->reason == HistoryReason::LargeRemoval && age < RemovalProtection);
+                (isBeforeLargeEdit(version->reason) && age < RemovalProtection);
             const milliseconds spacing = spacingAt(age);
             if (isProtected || !lastKept.isValid() || spacing == milliseconds(0) ||
                 between(lastKept, version->time) >= spacing) {

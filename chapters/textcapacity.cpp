@@ -53,3 +53,10 @@ bool TextCapacity::holdsAfterInserting(qsizetype textBytes, qsizetype textParagr
     return textParagraphs + shape.breaks <= paragraphs &&
            paragraphBytesNow + shape.longest <= paragraphBytes;
 }
+
+bool TextCapacity::holdsShape(qsizetype textBytes, qsizetype textParagraphs,
+                              qsizetype longestParagraphBytes) const
+{
+    return textBytes <= bytes && textParagraphs <= paragraphs &&
+           longestParagraphBytes <= paragraphBytes;
+}

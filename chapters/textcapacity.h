@@ -28,6 +28,13 @@ struct TextCapacity
     bool holds(QByteArrayView text) const;
 
     /**
+     * True when a text of @p textBytes bytes and @p textParagraphs paragraphs, none longer
+     * than @p longestParagraphBytes, is within every limit. Throws nothing.
+     */
+    bool holdsShape(qsizetype textBytes, qsizetype textParagraphs,
+                    qsizetype longestParagraphBytes) const;
+
+    /**
      * True when inserting the chapter bytes @p inserted into a text of @p textBytes bytes and
      * @p textParagraphs paragraphs, inside a paragraph of @p paragraphBytes bytes, keeps the
      * text within every limit (the paragraph is counted whole on both ends of the insertion,

@@ -1,5 +1,6 @@
 #include "ui/editcommands.h"
 
+#include "chapters/chapterstate.h"
 #include "chapters/textcapacity.h"
 #include "failure/failure.h"
 #include "text/codepage.h"
@@ -58,7 +59,7 @@ QString EditCommands::paste()
 {
     // No chapter is open: what was pasted would be saved nowhere.
     if (m_memo.isReadOnly())
-        throw Failure(QStringLiteral("No chapter is open"));
+        throw Failure(NoChapterOpenMessage);
     const QByteArray pasted = m_clipboard.getText();
     const QByteArray text = m_memo.text();
     const QByteArray &lineBreak = LineBreaks::CrLf;

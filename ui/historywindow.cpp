@@ -3,11 +3,10 @@
 #include "failure/failure.h"
 #include "failure/failuredisplay.h"
 #include "failure/handlerguard.h"
-#include "skin/plainpalette.h"
-#include "skin/skinfont.h"
 #include "text/codepage.h"
 #include "ui/announcer.h"
 #include "ui/createchild.h"
+#include "ui/fixedlook.h"
 #include "ui/skinpopupmenu.h"
 #include "ui/systemclipboard.h"
 
@@ -25,7 +24,6 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -109,7 +107,7 @@ HistoryWindow::HistoryWindow(const ChapterHistory &history, int chapter, const Q
       m_versions(history.versions(chapter))
 {
     buildControls(chapterName);
-    giveFixedLook();
+    m_style = ::giveFixedLook(*this);
     QList<int> all;
     for (int index = 0; index < m_versions.size(); ++index)
         all << index;
@@ -225,22 +223,6 @@ void HistoryWindow::buildControls(const QString &chapterName)
             [this] { m_guard.run([this] { reject(); }); });
     auto *find = createChild<QShortcut>(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] { m_guard.run([this] { focusSearch(); }); });
-}
-
-void HistoryWindow::giveFixedLook()
-{
-    // A dialog is a window of its own and inherits nothing from the main window: without
-    // these, a dark desktop theme would give it dark text boxes and the theme's font.
-    setPalette(plainPalette());
-    setFont(fontWithWindowsHeight(QStringLiteral("Arial"), 14));
-    // Fusion draws the same under every desktop, from the palette alone; a desktop's own style
-    // may paint colours of its theme over it.
-    m_style.reset(QStyleFactory::create(QStringLiteral("Fusion")));
-    if (!m_style)
-        return;
-    const QList<QWidget *> controls = findChildren<QWidget *>();
-    for (QWidget *control : controls)
-        control->setStyle(m_style.get());
 }
 
 void HistoryWindow::listVersions(const QList<int> &indexes)

@@ -73,7 +73,6 @@ protected:
 
 private:
     void buildControls(const QString &chapterName);
-    void giveFixedLook();
     void listVersions(const QList<int> &indexes);
     void showVersion(int row);
     void search();

@@ -21,7 +21,9 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTextBlock>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -38,6 +40,8 @@ TbsSkinMemo::TbsSkinMemo(QWidget *parent)
       m_bytes(new DocumentBytes(document(), this)), m_waitForDisplay(x11WaitUntilDrawn)
 {
     connect(m_bytes, &DocumentBytes::bytesChanged, this, &TbsSkinMemo::announceChange);
+    // A match drawn for the find window is no longer where it was.
+    connect(document(), &QTextDocument::contentsChanged, this, &TbsSkinMemo::clearMatch);
     setDefaultFontColor(Qt::black);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
@@ -91,6 +95,10 @@ void TbsSkinMemo::keyPressEvent(QKeyEvent *event)
         QContextMenuEvent request(QContextMenuEvent::Keyboard, rect().center(),
                                   mapToGlobal(rect().center()));
         contextMenuEvent(&request);
+        event->accept();
+        return;
+    }
+    if (runChapterKey(event)) {
         event->accept();
         return;
     }
@@ -280,6 +288,8 @@ void TbsSkinMemo::applySkin()
 
 void TbsSkinMemo::focusInEvent(QFocusEvent *event)
 {
+    // The selection shows a match now.
+    clearMatch();
     QPlainTextEdit::focusInEvent(event);
     update(); // the frame shows the focus
 }
@@ -345,11 +355,147 @@ std::unique_ptr<QMenu> TbsSkinMemo::createContextMenu()
     menu->addSeparator();
     menu->addAction(QStringLiteral("选择所有"), this, &QPlainTextEdit::selectAll)
         ->setEnabled(!allSelected);
-    if (m_showHistory) {
+    if (m_requests.showHistory) {
         menu->addSeparator();
-        menu->addAction(QStringLiteral("历史版本…"), this, m_showHistory);
+        menu->addAction(QStringLiteral("历史版本…"), this, m_requests.showHistory);
+    }
+    if (m_requests.find) {
+        const bool searchable = writable && length > 0;
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("查找…"), this, m_requests.find)->setEnabled(searchable);
+        menu->addAction(QStringLiteral("替换…"), this, m_requests.replace)->setEnabled(searchable);
+        menu->addAction(QStringLiteral("字数统计…"), this, m_requests.countWords)
+            ->setEnabled(writable);
     }
     return menu;
+}
+
+bool TbsSkinMemo::runChapterKey(const QKeyEvent *event)
+{
+    if (!m_requests.find)
+        return false;
+    const QKeyCombination key = event->keyCombination();
+    const bool searchable = !isReadOnly() && !document()->isEmpty();
+    struct Request
+    {
+        QKeyCombination key;
+        const std::function<void()> &run;
+        bool enabled;
+    };
+    const Request requests[] = {
+        {Qt::ControlModifier | Qt::Key_F, m_requests.find, searchable},
+        {Qt::ControlModifier | Qt::Key_H, m_requests.replace, searchable},
+        {Qt::Key_F3, m_requests.findNext, searchable},
+        {Qt::ShiftModifier | Qt::Key_F3, m_requests.findPrevious, searchable},
+        {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_G, m_requests.countWords, !isReadOnly()},
+    };
+    for (const Request &request : requests) {
+        if (request.key != key)
+            continue;
+        if (request.enabled && request.run)
+            request.run();
+        else
+            QApplication::beep();
+        return true;
+    }
+    return false;
+}
+
+void TbsSkinMemo::showMatch(const TextMatch &match)
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(match.position);
+    cursor.setPosition(match.end(), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    if (hasFocus()) {
+        clearMatch();
+        return;
+    }
+    QTextEdit::ExtraSelection shown;
+    shown.cursor = cursor;
+    shown.format.setBackground(palette().color(QPalette::Active, QPalette::Highlight));
+    shown.format.setForeground(palette().color(QPalette::Active, QPalette::HighlightedText));
+    setExtraSelections({shown});
+}
+
+void TbsSkinMemo::clearMatch()
+{
+    if (!extraSelections().isEmpty())
+        setExtraSelections({});
+}
+
+void TbsSkinMemo::checkReplacement(const std::vector<TextMatch> &matches,
+                                   const QString &replacement) const
+{
+    // A paragraph count that never changes keeps the capacity's check to the paragraphs touched.
+    if (TextFinder::holdsLineBreak(replacement))
+        throw Failure(QStringLiteral("A replacement cannot hold a line break"));
+    // What the bytes and each changed paragraph will measure.
+    const qsizetype replacementBytes = CodePage::encode(replacement).size();
+    qsizetype textBytes = m_bytes->bytes().size();
+    qsizetype longest = 0;
+    QTextBlock block;
+    QString blockText;
+    qsizetype blockBytes = 0;
+    for (const TextMatch &match : matches) {
+        if (!block.isValid() || match.position >= block.position() + block.length()) {
+            longest = std::max(longest, blockBytes);
+            block = document()->findBlock(match.position);
+            blockText = block.text();
+            blockBytes = m_bytes->paragraphBytes(block.blockNumber());
+        }
+        const qsizetype change =
+            replacementBytes -
+            CodePage::encode(
+                QStringView(blockText).mid(match.position - block.position(), match.length))
+                .size();
+        textBytes += change;
+        blockBytes += change;
+    }
+    longest = std::max(longest, blockBytes);
+    if (!capacity().holdsShape(textBytes, document()->blockCount(), longest))
+        throw Failure(TextCapacity::ExceededMessage);
+}
+
+void TbsSkinMemo::replaceMatches(const std::vector<TextMatch> &matches, const QString &replacement)
+{
+    checkReplacement(matches, replacement);
+    if (matches.empty())
+        return;
+    // Where a position before the edit lies after it.
+    const auto moved = [&](int position) {
+        int shift = 0;
+        for (const TextMatch &match : matches) {
+            if (match.end() <= position)
+                shift += int(replacement.size()) - match.length;
+            else if (match.position < position)
+                return match.position + shift;
+            else
+                break;
+        }
+        return position + shift;
+    };
+    const QTextCursor before = textCursor();
+    const int anchor = moved(before.anchor());
+    const int position = moved(before.position());
+    const int top = verticalScrollBar()->value();
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    // From the last to the first, so that each match is still where it was found.
+    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+        cursor.setPosition(match->position);
+        cursor.setPosition(match->end(), QTextCursor::KeepAnchor);
+        cursor.insertText(replacement);
+    }
+    cursor.endEditBlock();
+
+    QTextCursor after(document());
+    after.setPosition(anchor);
+    after.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(after);
+    verticalScrollBar()->setValue(top);
 }
 
 QMimeData *TbsSkinMemo::createMimeDataFromSelection() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chapters/chaptereditor.h"
+#include "text/textfinder.h"
 #include "ui/skinnedcontrol.h"
 
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DocumentBytes;
 class QMenu;
@@ -95,15 +97,52 @@ public:
     }
 
     /**
-     * Gives the context menu a last item, "历史版本…", after a separator, which calls show.
-     * The chapter editor has it; other editors (the About panel's notice) do not.
+     * What the chapter editor offers beyond editing: its context menu's last items and keys
+     * the editor has no use for. Other editors (the About panel's notice) have none of them.
      */
-    void setHistoryRequest(std::function<void()> show) { m_showHistory = std::move(show); }
+    struct ChapterRequests
+    {
+        std::function<void()> showHistory;  // "历史版本…"
+        std::function<void()> find;         // "查找…", Ctrl+F
+        std::function<void()> replace;      // "替换…", Ctrl+H
+        std::function<void()> countWords;   // "字数统计…", Ctrl+Shift+G
+        std::function<void()> findNext;     // F3
+        std::function<void()> findPrevious; // Shift+F3
+    };
+
+    /**
+     * Gives the context menu, after a separator, "历史版本…", then after another "查找…",
+     * "替换…" and "字数统计…", and the editor the keys above. While the editor takes no
+     * typing (no chapter is open) they are disabled, and find and replace also on an empty
+     * text; their keys then only beep.
+     */
+    void setChapterRequests(ChapterRequests requests) { m_requests = std::move(requests); }
+
+    /**
+     * Selects the match and scrolls it into view. While the editor lacks the focus, which hides
+     * its selection, the match is drawn in the selection's colours all the same, until the
+     * editor has the focus again (then its selection shows it) or the text changes.
+     */
+    void showMatch(const TextMatch &match);
+    /** Stops drawing a match shown while the editor lacked the focus. */
+    void clearMatch();
+
+    /**
+     * Replaces each of the matches (in document order, none overlapping, each within one
+     * paragraph) by replacement, as one edit: one change event, one step for Undo. The caret
+     * and the selection stay on the text they were on (one inside a match moves to its start)
+     * and the view stays where it was. Throws Failure "Text exceeds memo capacity" when the
+     * result would not fit the editor's capacity, or "A replacement cannot hold a line break",
+     * before changing anything.
+     */
+    void replaceMatches(const std::vector<TextMatch> &matches, const QString &replacement);
+    /** Throws the Failure replaceMatches() would throw for these, changing nothing. */
+    void checkReplacement(const std::vector<TextMatch> &matches, const QString &replacement) const;
 
     /**
      * The editor's context menu, built afresh from the editor's and the clipboard's state:
-     * Undo, Cut, Copy, Paste, Delete and Select All with their enable rules, and the history's
-     * item when one was set.
+     * Undo, Cut, Copy, Paste, Delete and Select All with their enable rules, and the chapter's
+     * items when they were set.
      */
     std::unique_ptr<QMenu> createContextMenu();
 
@@ -137,6 +176,8 @@ private:
     void syncScrollBar();
     void scrollToLine(int line);
     void deleteSelection();
+    /** Runs a chapter request for a key: false when the key is none of theirs. */
+    bool runChapterKey(const QKeyEvent *event);
 
     DocumentBytes *m_bytes;
     QPointer<QScrollBar> m_vScrollBar;
@@ -148,5 +189,5 @@ private:
     std::function<bool()> m_holderIsSilent;
     std::function<bool()> m_selectionHolderIsSilent;
     std::function<void()> m_waitForDisplay;
-    std::function<void()> m_showHistory;
+    ChapterRequests m_requests;
 };

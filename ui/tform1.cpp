@@ -10,6 +10,7 @@
 #include "ui/announcer.h"
 #include "ui/clipboardport.h"
 #include "ui/createchild.h"
+#include "ui/findwindow.h"
 #include "ui/historywindow.h"
 #include "ui/noticetexts.h"
 #include "ui/skinaccessibility.h"
@@ -22,6 +23,7 @@
 #include "ui/tbsskinscrollbar.h"
 #include "ui/tbsskinstdlabel.h"
 #include "ui/tbsskinxformbutton.h"
+#include "ui/wordcountbox.h"
 
 #include "chapters/chapterfiles.h"
 
@@ -64,7 +66,7 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
       m_conflictCopies(chapterFolderPath(), m_historyKeeper, m_conflictNotice),
       m_chapterFolderWatcher(new FolderWatcher(this)), m_historyTimer(new QTimer(this)),
       m_otherProgramTimer(new QTimer(this)), m_editCommands(*Memo1, clipboard),
-      m_onCreate(std::move(onCreate))
+      m_chapterFind(*Memo1, m_chapters), m_onCreate(std::move(onCreate))
 {
     connect(m_chapterFolderWatcher, &FolderWatcher::entryChanged, this,
             &TForm1::chapterFolderChanged);
@@ -90,14 +92,29 @@ TForm1::TForm1(const WindowNames &names, FailureDisplay &failures, UrlOpener &ur
     Memo1->setClipboardCheck([&clipboard] { return clipboard.holderIsSilent(); });
     Memo1->setSelectionCheck([&clipboard] { return clipboard.selectionHolderIsSilent(); });
     // Opened once the menu has closed, rather than inside the menu's own event loop.
-    Memo1->setHistoryRequest(
-        [this] { QMetaObject::invokeMethod(this, &TForm1::showHistory, Qt::QueuedConnection); });
+    const auto later = [this](void (TForm1::*open)()) {
+        return [this, open] { QMetaObject::invokeMethod(this, open, Qt::QueuedConnection); };
+    };
+    Memo1->setChapterRequests({
+        later(&TForm1::showHistory),
+        later(&TForm1::showFind),
+        later(&TForm1::showReplace),
+        later(&TForm1::showWordCount),
+        [this] {
+            m_guard.run([this] { m_findWindow->findAgain(TextFinder::Direction::Forward); });
+        },
+        [this] {
+            m_guard.run([this] { m_findWindow->findAgain(TextFinder::Direction::Backward); });
+        },
+    });
     // The frame goes round the finished window, growing it so the client area keeps its size.
     bsBusinessSkinForm1 = createChild<TbsBusinessSkinForm>(this, bsSkinData1);
     // The frame paints itself; its system menu is drawn through the skin style, as the
     // editor's context menu is.
     bsBusinessSkinForm1->setStyle(m_skinStyle.get());
     m_aboutPanel = std::make_unique<AboutPanel>(*this, *bsSkinPanel2);
+    m_findWindow = createChild<FindWindow>(m_chapterFind, *Memo1, m_guard, this);
+    m_findWindow->setEditorAnnouncer(m_announcer);
     FormCreate();
 }
 
@@ -374,6 +391,28 @@ void TForm1::showHistory()
             [this, chapter](const QByteArray &bytes) { m_chapters.restoreVersion(chapter, bytes); },
             this);
         window.exec();
+    });
+}
+
+void TForm1::showFind()
+{
+    m_guard.run([this] { m_findWindow->open(FindWindow::Mode::Find); });
+}
+
+void TForm1::showReplace()
+{
+    m_guard.run([this] { m_findWindow->open(FindWindow::Mode::Replace); });
+}
+
+void TForm1::showWordCount()
+{
+    m_guard.run([this] {
+        const int chapter = m_chapters.state().CurrentChapter;
+        if (!isChapter(chapter))
+            return;
+        if (!m_wordCountBox)
+            m_wordCountBox = createChild<WordCountBox>(m_guard, this);
+        m_wordCountBox->count(chapter, Memo1->text(), Memo1->textCursor().selectedText());
     });
 }
 

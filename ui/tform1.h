@@ -7,6 +7,7 @@
 #include "chapters/historykeeper.h"
 #include "failure/handlerguard.h"
 #include "ui/aboutpanel.h"
+#include "ui/chapterfind.h"
 #include "ui/editcommands.h"
 #include "ui/messageboxconflictnotice.h"
 #include "ui/messageboxversionchooser.h"
@@ -21,12 +22,14 @@
 class Announcer;
 class ClipboardPort;
 class FailureDisplay;
+class FindWindow;
 class FolderWatcher;
 class QTimer;
 class SkinStyle;
 class TbsBusinessSkinForm;
 class TbsCompressedStoredSkin;
 class UrlOpener;
+class WordCountBox;
 class TbsSkinButton;
 class TbsSkinData;
 class TbsSkinLinkLabel;
@@ -56,6 +59,10 @@ public:
     ~TForm1() override;
 
     ChapterSwitcher &chapters() { return m_chapters; }
+    /** The find window, owned by this one; hidden until Ctrl+F or Ctrl+H. */
+    FindWindow *findWindow() const { return m_findWindow; }
+    /** The 字数 box; none until first asked for. */
+    WordCountBox *wordCountBox() const { return m_wordCountBox; }
     /** The chapters' history, kept in the user's data folder. */
     ChapterHistory &history() { return m_history; }
 
@@ -115,6 +122,11 @@ public Q_SLOTS:
     void chapterFolderChanged(const QString &name);
     /** Opens the current chapter's history, from the editor's context menu. */
     void showHistory();
+    /** Opens the find window (Ctrl+F) or the same with replacing (Ctrl+H). */
+    void showFind();
+    void showReplace();
+    /** Shows the 字数 of the chapter, the selection and the novel (Ctrl+Shift+G). */
+    void showWordCount();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -149,6 +161,10 @@ private:
     QTimer *m_historyTimer;
     QTimer *m_otherProgramTimer;
     EditCommands m_editCommands;
+    ChapterFind m_chapterFind;
+    FindWindow *m_findWindow = nullptr;
+    // Created when first asked for, and kept: it remembers its figures' chapter.
+    WordCountBox *m_wordCountBox = nullptr;
     std::unique_ptr<AboutPanel> m_aboutPanel;
     // Tells a screen reader what changed beside the focus.
     Announcer *m_announcer = nullptr;

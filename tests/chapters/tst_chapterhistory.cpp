@@ -354,6 +354,10 @@ private Q_SLOTS:
             << int(HistoryReason::LargeRemoval) << 7 * Day << false;
         QTest::newRow("large removal, two months old")
             << int(HistoryReason::LargeRemoval) << 60 * Day << true;
+        QTest::newRow("before replacing all, a week old")
+            << int(HistoryReason::ReplacedAll) << 7 * Day << false;
+        QTest::newRow("before replacing all, two months old")
+            << int(HistoryReason::ReplacedAll) << 60 * Day << true;
         QTest::newRow("given up for the disk's, a year old")
             << int(HistoryReason::EditorGivenUp) << 365 * Day << false;
         QTest::newRow("given up for the editor's, a year old")

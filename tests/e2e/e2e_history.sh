@@ -59,10 +59,11 @@ xdotool key ctrl+z
 sleep 0.5
 expect_file novel/01.chr 'x'
 
-# The context menu's last item opens the history, its list focused on the newest version.
+# The context menu's "历史版本…", above find, replace and 字数 (Up wraps round to the last item,
+# 字数统计…), opens the history, its list focused on the newest version.
 xdotool key shift+F10
 poll popup_shown || fail "the context menu did not open"
-xdotool key Up Return
+xdotool key Up Up Up Up Return
 poll eval '[ -n "$(history_window)" ]' || fail "the history window did not open"
 expect_focused "list" "历史版本" "the history window opened"
 tree=$(reader tree)
@@ -91,7 +92,7 @@ expect_file novel/01.chr "$LONG world"
 # Escape closes the window and changes nothing.
 xdotool key shift+F10
 poll popup_shown || fail "the context menu did not open again"
-xdotool key Up Return
+xdotool key Up Up Up Up Return
 poll eval '[ -n "$(history_window)" ]' || fail "the history window did not open again"
 xdotool key Down Escape
 poll eval '[ -z "$(history_window)" ]' || fail "Escape did not close the history window"

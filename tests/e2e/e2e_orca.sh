@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real screen reader, Orca, on the real program: with no speech server, what it would say
 # is in its debug log. Each step checks what a blind writer hears: start-up, the commands, a
-# deletion, the chapter's history, the system menu, the About panel and a chapter switch.
+# deletion, the chapter's history, find, the system menu, the About panel and a chapter switch.
 # Skipped (77) where Orca cannot run: not installed, or another Orca of this user running (Orca
 # allows only one).
 APP=$1
@@ -134,16 +134,33 @@ xdotool key BackSpace
 expect_file novel/01.chr 'ab\r\nxy'
 expect_spoken "BackSpace" "。"
 
+# Find: the window opens on its phrase field; Return finds the phrase and the reader tells the
+# paragraph and its line, the window staying where it was; Escape goes back to the editor with
+# the match selected, and nothing was saved.
+mark_speech
+xdotool key ctrl+f
+expect_spoken "find window" "查找" "查找内容"
+type_text "y"
+mark_speech
+xdotool key Return
+expect_spoken "find result" "第 2 段" "xy"
+mark_speech
+xdotool key Tab
+expect_spoken "case box" "区分大小写"
+mark_speech
+xdotool key Escape
+expect_spoken "back in the editor" "正文"
+expect_file novel/01.chr 'ab\r\nxy'
+
 # The chapter's history from the editor's context menu: the window and its focused list's
 # newest version, the search field and the restore button as the writer tabs to them; the
-# restore, by its action, puts back the chapter found at the start. The menu's last item is
-# clicked, not chosen with Return: see below on keys whose widget is gone by the answer.
+# restore, by its action, puts back the chapter found at the start. The menu's Return closes
+# the menu with its press: see below on keys whose widget is gone by the answer.
 mark_speech
 xdotool key shift+F10
 poll popup_shown || fail "the context menu did not open"
-menu=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -vx "$WINDOW" | head -n 1)
-read -r menu_x menu_y menu_width menu_height <<<"$(geometry "$menu")"
-xdotool mousemove $((menu_x + menu_width / 2)) $((menu_y + menu_height - 10)) click 1
+# Up goes round to the last item, 字数统计…, then 替换…, 查找… and 历史版本….
+xdotool key Up Up Up Up Return
 expect_spoken "history window" "第一章的历史版本" "打开时"
 mark_speech
 xdotool key shift+Tab

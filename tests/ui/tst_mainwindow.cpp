@@ -374,7 +374,7 @@ private Q_SLOTS:
         for (const QAction *action : menu->actions())
             texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(texts, (QStringList{"撤消", "-", "剪切", "复制", "粘贴", "删除", "-", "选择所有",
-                                     "-", "历史版本…"}));
+                                     "-", "历史版本…", "-", "查找…", "替换…", "字数统计…"}));
         // The About panel's notice keeps the editor's plain menu.
         const std::unique_ptr<QMenu> notice = form->Memo2->createContextMenu();
         texts.clear();
@@ -392,31 +392,31 @@ private Q_SLOTS:
         QTest::addColumn<bool>("typed");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<QString>("clipboard"); // "<none>" for no text on the clipboard
-        // Undo, Cut, Copy, Paste, Delete, Select All, the history
+        // Undo, Cut, Copy, Paste, Delete, Select All, the history, find, replace, 字数
         QTest::addColumn<QString>("enabled");
         QTest::newRow("empty editor, empty clipboard") << "" << 0 << 0 << false << false << "<none>"
-                                                       << "------H";
+                                                       << "------H--W";
         QTest::newRow("empty editor, text on the clipboard")
             << "" << 0 << 0 << false << false << "abc"
-            << "---P--H";
+            << "---P--H--W";
         QTest::newRow("empty editor, image on the clipboard")
             << "" << 0 << 0 << false << false << "<image>"
-            << "------H";
+            << "------H--W";
         QTest::newRow("text, no selection") << "abc" << 1 << 1 << false << false << "<none>"
-                                            << "-----AH";
+                                            << "-----AHFRW";
         QTest::newRow("part selected") << "abc" << 1 << 3 << false << false << "x"
-                                       << "-XCPDAH";
+                                       << "-XCPDAHFRW";
         QTest::newRow("all selected") << "abc" << 0 << 3 << false << false << "<none>"
-                                      << "-XC-D-H";
+                                      << "-XC-D-HFRW";
         QTest::newRow("all selected backwards") << "abc" << 3 << 0 << false << false << "<none>"
-                                                << "-XC-D-H";
+                                                << "-XC-D-HFRW";
         QTest::newRow("after typing") << "" << -1 << -1 << true << false << "<none>"
-                                      << "U----AH";
+                                      << "U----AHFRW";
         // Read-only while no chapter is open: nothing may change the text, not even a paste.
         QTest::newRow("read-only, part selected") << "abc" << 0 << 2 << false << true << "x"
-                                                  << "--C--AH";
+                                                  << "--C--AH---";
         QTest::newRow("read-only after typing") << "" << -1 << -1 << true << true << "x"
-                                                << "-----AH";
+                                                << "-----AH---";
     }
     void contextMenuEnabledItems()
     {
@@ -448,7 +448,7 @@ private Q_SLOTS:
         }
         const std::unique_ptr<QMenu> menu = memo->createContextMenu();
         QString shown;
-        const QString letters = QStringLiteral("UXCPDAH");
+        const QString letters = QStringLiteral("UXCPDAHFRW");
         qsizetype item = 0;
         for (const QAction *action : menu->actions()) {
             if (action->isSeparator())

@@ -1,0 +1,106 @@
+#include "text/textfinder.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace TextFinder {
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+bool findable(const QString &phrase)
+{
+    return !phrase.isEmpty() && !holdsLineBreak(phrase);
+}
+
+// The first match starting at or after from, up to the end of the document.
+std::optional<TextMatch> findForward(const QTextDocument &document, const QString &phrase, int from,
+                                     Qt::CaseSensitivity caseSensitivity)
+{
+    const int start = std::clamp(from, 0, document.characterCount() - 1);
+    QTextBlock block = document.findBlock(start);
+    qsizetype offset = start - block.position();
+    for (; block.isValid(); block = block.next(), offset = 0) {
+        // A block is read only when it can hold the phrase at all.
+        if (block.length() - 1 - offset < phrase.size())
+            continue;
+        const qsizetype at = block.text().indexOf(phrase, offset, caseSensitivity);
+        if (at >= 0)
+            return TextMatch{block.position() + int(at), int(phrase.size())};
+    }
+    return std::nullopt;
+}
+
+// The last match ending at or before to, back to the start of the document.
+std::optional<TextMatch> findBackward(const QTextDocument &document, const QString &phrase, int to,
+                                      Qt::CaseSensitivity caseSensitivity)
+{
+    const int end = std::clamp(to, 0, document.characterCount() - 1);
+    QTextBlock block = document.findBlock(end);
+    // How many of the block's characters lie before the end of the search.
+    qsizetype before = end - block.position();
+    while (block.isValid()) {
+        const qsizetype lastStart = before - phrase.size();
+        if (lastStart >= 0) {
+            const qsizetype at = block.text().lastIndexOf(phrase, lastStart, caseSensitivity);
+            if (at >= 0)
+                return TextMatch{block.position() + int(at), int(phrase.size())};
+        }
+        block = block.previous();
+        before = block.length() - 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool holdsLineBreak(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), isLineBreak);
+}
+
+Result find(const QTextDocument &document, const QString &phrase, int from, Direction direction,
+            Qt::CaseSensitivity caseSensitivity)
+{
+    if (!findable(phrase))
+        return {};
+    const int end = document.characterCount() - 1;
+    if (direction == Direction::Forward) {
+        if (auto match = findForward(document, phrase, from, caseSensitivity))
+            return {match, false};
+        return {findForward(document, phrase, 0, caseSensitivity), true};
+    }
+    if (auto match = findBackward(document, phrase, from, caseSensitivity))
+        return {match, false};
+    return {findBackward(document, phrase, end, caseSensitivity), true};
+}
+
+std::vector<TextMatch> findAll(const QTextDocument &document, const QString &phrase,
+                               Qt::CaseSensitivity caseSensitivity)
+{
+    std::vector<TextMatch> matches;
+    if (!findable(phrase))
+        return matches;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.length() - 1 < phrase.size())
+            continue;
+        const QString text = block.text();
+        for (qsizetype at = text.indexOf(phrase, 0, caseSensitivity); at >= 0;
+             at = text.indexOf(phrase, at + phrase.size(), caseSensitivity))
+            matches.push_back(TextMatch{block.position() + int(at), int(phrase.size())});
+    }
+    return matches;
+}
+
+bool isMatch(const QString &text, const QString &phrase, Qt::CaseSensitivity caseSensitivity)
+{
+    return findable(phrase) && text.compare(phrase, caseSensitivity) == 0;
+}
+
+} // namespace TextFinder
