@@ -1,5 +1,6 @@
 #include "chapters/chapterhistory.h"
 #include "chapters/textcapacity.h"
+#include "skin/plainpalette.h"
 #include "tests/support/filewritespy.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/findwindow.h"
@@ -387,6 +388,31 @@ private Q_SLOTS:
         QCOMPARE((QStringList{cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}),
                  (QStringList{"5", "3", "6", "1"}));
         QCOMPARE(table->verticalHeaderItem(table->rowCount() - 1)->text(), WordCountBox::NovelRow);
+    }
+
+    void fixedColoursUnderADarkDesktopTheme()
+    {
+        const QPalette desktop = QApplication::palette();
+        const QString desktopStyle = QApplication::style()->name();
+        QPalette dark(QColor(0xe0, 0xe0, 0xe0), QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+        // The style first: setting one puts back the palette the application was given.
+        QApplication::setStyle(QStringLiteral("Windows"));
+        QApplication::setPalette(dark);
+        const auto form = openWith("abc");
+        FindWindow *window = press(*form, Qt::Key_H, Qt::ControlModifier);
+        QLineEdit *phrase = field(window, QStringLiteral("查找内容"));
+        const QImage shown = phrase->grab().toImage();
+        const QColor fieldBackground = shown.pixelColor(shown.width() - 6, shown.height() / 2);
+        const QString fieldStyle = phrase->style()->name();
+        const QPalette windowPalette = window->palette();
+        QApplication::setStyle(desktopStyle);
+        QApplication::setPalette(desktop);
+
+        QVERIFY(windowPalette == plainPalette());
+        QCOMPARE(fieldBackground, plainPalette().color(QPalette::Base));
+        QCOMPARE(fieldStyle.toLower(), QStringLiteral("fusion"));
     }
 
     void keysAskForAChapterWithText()
