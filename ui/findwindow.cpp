@@ -1,6 +1,7 @@
 #include "ui/findwindow.h"
 
 #include "failure/handlerguard.h"
+#include "frame/systemmenuitem.h"
 #include "ui/announcer.h"
 #include "ui/createchild.h"
 #include "ui/fixedlook.h"
@@ -75,6 +76,10 @@ void FindWindow::buildControls()
     m_closeButton = createChild<QPushButton>(QStringLiteral("关闭"), this);
     // Return in either field finds the next match; Shift+Return is keyPressEvent's.
     m_nextButton->setDefault(true);
+    // A screen reader reads the names without the mnemonic's letter; its key is the shortcut.
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
+             m_nextButton, m_previousButton, m_replaceButton, m_replaceAllButton, m_caseSensitive})
+        button->setAccessibleName(withoutMnemonic(button->text()));
 
     m_status = createChild<QLabel>(this);
     // The phrase is shown as typed, markup included.

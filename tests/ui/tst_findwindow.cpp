@@ -8,6 +8,7 @@
 #include "ui/tbsskinmemo.h"
 #include "ui/wordcountbox.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -111,6 +112,13 @@ private Q_SLOTS:
         FindWindow *window = press(*form, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(window->windowTitle(), FindWindow::FindTitle);
         QVERIFY(!field(window, QStringLiteral("替换为"))->isVisible());
+        // A screen reader hears the buttons' names without their mnemonics.
+        QStringList names;
+        for (const QString &caption :
+             {QStringLiteral("查找下一个(&F)"), QStringLiteral("查找上一个(&B)")})
+            names << QAccessible::queryAccessibleInterface(button(window, caption))
+                         ->text(QAccessible::Name);
+        QCOMPARE(names, (QStringList{QStringLiteral("查找下一个"), QStringLiteral("查找上一个")}));
         QTRY_COMPARE(QApplication::focusWidget(), field(window, QStringLiteral("查找内容")));
         search(window, QStringLiteral("张三"));
 
