@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 
 namespace TextFinder {
 
@@ -19,37 +20,38 @@ bool findable(const QString &phrase)
     return !phrase.isEmpty() && !holdsLineBreak(phrase);
 }
 
-// The first match starting at or after from, up to the end of the document.
+// The first match starting at or after from and before before.
 std::optional<TextMatch> findForward(const QTextDocument &document, const QString &phrase, int from,
-                                     Qt::CaseSensitivity caseSensitivity)
+                                     Qt::CaseSensitivity caseSensitivity,
+                                     int before = std::numeric_limits<int>::max())
 {
     const int start = std::clamp(from, 0, document.characterCount() - 1);
     QTextBlock block = document.findBlock(start);
     qsizetype offset = start - block.position();
-    for (; block.isValid(); block = block.next(), offset = 0) {
+    for (; block.isValid() && block.position() < before; block = block.next(), offset = 0) {
         // A block is read only when it can hold the phrase at all.
         if (block.length() - 1 - offset < phrase.size())
             continue;
         const qsizetype at = block.text().indexOf(phrase, offset, caseSensitivity);
-        if (at >= 0)
+        if (at >= 0 && block.position() + at < before)
             return TextMatch{block.position() + int(at), int(phrase.size())};
     }
     return std::nullopt;
 }
 
-// The last match ending at or before to, back to the start of the document.
+// The last match ending at or before to and after after.
 std::optional<TextMatch> findBackward(const QTextDocument &document, const QString &phrase, int to,
-                                      Qt::CaseSensitivity caseSensitivity)
+                                      Qt::CaseSensitivity caseSensitivity, int after = -1)
 {
     const int end = std::clamp(to, 0, document.characterCount() - 1);
     QTextBlock block = document.findBlock(end);
     // How many of the block's characters lie before the end of the search.
     qsizetype before = end - block.position();
-    while (block.isValid()) {
+    while (block.isValid() && block.position() + before > after) {
         const qsizetype lastStart = before - phrase.size();
         if (lastStart >= 0) {
             const qsizetype at = block.text().lastIndexOf(phrase, lastStart, caseSensitivity);
-            if (at >= 0)
+            if (at >= 0 && block.position() + at + phrase.size() > after)
                 return TextMatch{block.position() + int(at), int(phrase.size())};
         }
         block = block.previous();
@@ -71,14 +73,16 @@ Result find(const QTextDocument &document, const QString &phrase, int from, Dire
     if (!findable(phrase))
         return {};
     const int end = document.characterCount() - 1;
+    // Round the end only as far as the first pass began: a chapter without the phrase is read
+    // once, not twice.
     if (direction == Direction::Forward) {
         if (auto match = findForward(document, phrase, from, caseSensitivity))
             return {match, false};
-        return {findForward(document, phrase, 0, caseSensitivity), true};
+        return {findForward(document, phrase, 0, caseSensitivity, from), true};
     }
     if (auto match = findBackward(document, phrase, from, caseSensitivity))
         return {match, false};
-    return {findBackward(document, phrase, end, caseSensitivity), true};
+    return {findBackward(document, phrase, end, caseSensitivity, from), true};
 }
 
 std::vector<TextMatch> findAll(const QTextDocument &document, const QString &phrase,
