@@ -132,7 +132,7 @@ void FindWindow::setMode(Mode mode)
     adjustSize();
 }
 
-void FindWindow::open(Mode mode)
+void FindWindow::openAs(Mode mode)
 {
     setMode(mode);
     const QTextCursor selection = m_editor.textCursor();
@@ -154,7 +154,7 @@ void FindWindow::open(Mode mode)
 void FindWindow::findAgain(Direction direction)
 {
     if (m_find.lastQuery().phrase.isEmpty()) {
-        open(Mode::Find);
+        openAs(Mode::Find);
         return;
     }
     const ChapterFind::Found found = m_find.find(m_find.lastQuery(), direction);

@@ -44,7 +44,7 @@ public:
      * the editor's selection when that is part of one paragraph, otherwise the phrase last
      * looked for.
      */
-    void open(Mode mode);
+    void openAs(Mode mode);
 
     /** Looks for the last phrase again from the editor (F3); opens the window when there is none.
      */

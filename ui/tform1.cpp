@@ -396,12 +396,12 @@ void TForm1::showHistory()
 
 void TForm1::showFind()
 {
-    m_guard.run([this] { m_findWindow->open(FindWindow::Mode::Find); });
+    m_guard.run([this] { m_findWindow->openAs(FindWindow::Mode::Find); });
 }
 
 void TForm1::showReplace()
 {
-    m_guard.run([this] { m_findWindow->open(FindWindow::Mode::Replace); });
+    m_guard.run([this] { m_findWindow->openAs(FindWindow::Mode::Replace); });
 }
 
 void TForm1::showWordCount()
