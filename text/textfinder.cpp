@@ -27,14 +27,17 @@ std::optional<TextMatch> findForward(const QTextDocument &document, const QStrin
 {
     const int start = std::clamp(from, 0, document.characterCount() - 1);
     QTextBlock block = document.findBlock(start);
-    qsizetype offset = start - block.position();
-    for (; block.isValid() && block.position() < before; block = block.next(), offset = 0) {
+    // Where each block starts is counted on rather than asked: the document finds it in a tree.
+    int position = block.position();
+    qsizetype offset = start - position;
+    for (; block.isValid() && position < before;
+         position += block.length(), block = block.next(), offset = 0) {
         // A block is read only when it can hold the phrase at all.
         if (block.length() - 1 - offset < phrase.size())
             continue;
         const qsizetype at = block.text().indexOf(phrase, offset, caseSensitivity);
-        if (at >= 0 && block.position() + at < before)
-            return TextMatch{block.position() + int(at), int(phrase.size())};
+        if (at >= 0 && position + at < before)
+            return TextMatch{position + int(at), int(phrase.size())};
     }
     return std::nullopt;
 }
@@ -45,17 +48,19 @@ std::optional<TextMatch> findBackward(const QTextDocument &document, const QStri
 {
     const int end = std::clamp(to, 0, document.characterCount() - 1);
     QTextBlock block = document.findBlock(end);
+    int position = block.position();
     // How many of the block's characters lie before the end of the search.
-    qsizetype before = end - block.position();
-    while (block.isValid() && block.position() + before > after) {
+    qsizetype before = end - position;
+    while (block.isValid() && position + before > after) {
         const qsizetype lastStart = before - phrase.size();
         if (lastStart >= 0) {
             const qsizetype at = block.text().lastIndexOf(phrase, lastStart, caseSensitivity);
-            if (at >= 0 && block.position() + at + phrase.size() > after)
-                return TextMatch{block.position() + int(at), int(phrase.size())};
+            if (at >= 0 && position + at + phrase.size() > after)
+                return TextMatch{position + int(at), int(phrase.size())};
         }
         block = block.previous();
         before = block.length() - 1;
+        position -= block.length();
     }
     return std::nullopt;
 }
@@ -91,13 +96,15 @@ std::vector<TextMatch> findAll(const QTextDocument &document, const QString &phr
     std::vector<TextMatch> matches;
     if (!findable(phrase))
         return matches;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    int position = 0;
+    for (QTextBlock block = document.begin(); block.isValid();
+         position += block.length(), block = block.next()) {
         if (block.length() - 1 < phrase.size())
             continue;
         const QString text = block.text();
         for (qsizetype at = text.indexOf(phrase, 0, caseSensitivity); at >= 0;
              at = text.indexOf(phrase, at + phrase.size(), caseSensitivity))
-            matches.push_back(TextMatch{block.position() + int(at), int(phrase.size())});
+            matches.push_back(TextMatch{position + int(at), int(phrase.size())});
     }
     return matches;
 }

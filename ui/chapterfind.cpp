@@ -63,7 +63,7 @@ int ChapterFind::replaceAll(const Query &query, const QString &replacement)
     // Refused for its size before the history keeps anything of it.
     m_memo.checkReplacement(matches, replacement);
     m_chapters.replacingAll();
-    m_memo.replaceMatches(matches, replacement);
+    m_memo.replaceCheckedMatches(matches, replacement);
     return int(matches.size());
 }
 

@@ -461,6 +461,12 @@ void TbsSkinMemo::checkReplacement(const std::vector<TextMatch> &matches,
 void TbsSkinMemo::replaceMatches(const std::vector<TextMatch> &matches, const QString &replacement)
 {
     checkReplacement(matches, replacement);
+    replaceCheckedMatches(matches, replacement);
+}
+
+void TbsSkinMemo::replaceCheckedMatches(const std::vector<TextMatch> &matches,
+                                        const QString &replacement)
+{
     if (matches.empty())
         return;
     // Where a position before the edit lies after it.

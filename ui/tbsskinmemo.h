@@ -138,6 +138,8 @@ public:
     void replaceMatches(const std::vector<TextMatch> &matches, const QString &replacement);
     /** Throws the Failure replaceMatches() would throw for these, changing nothing. */
     void checkReplacement(const std::vector<TextMatch> &matches, const QString &replacement) const;
+    /** replaceMatches() for matches checkReplacement() has let through. */
+    void replaceCheckedMatches(const std::vector<TextMatch> &matches, const QString &replacement);
 
     /**
      * The editor's context menu, built afresh from the editor's and the clipboard's state:

@@ -412,7 +412,11 @@ void TForm1::showWordCount()
             return;
         if (!m_wordCountBox)
             m_wordCountBox = createChild<WordCountBox>(m_guard, this);
-        m_wordCountBox->count(chapter, Memo1->text(), Memo1->textCursor().selectedText());
+        // A copy of its own: sharing the editor's bytes, the count would make the next key
+        // copy the whole chapter before it is drawn.
+        const QByteArray text = Memo1->text();
+        m_wordCountBox->count(chapter, QByteArray(text.constData(), text.size()),
+                              Memo1->textCursor().selectedText());
     });
 }
 
