@@ -5,9 +5,10 @@
 // bytes it sends toward the disk, and its memory once the text is loaded.
 // bench/compare-editors.sh starts the servers and the editors and runs this; by hand:
 //
-//   bench_screen chapter BYTES GBK-FILE UTF8-FILE
+//   bench_screen chapter BYTES GBK-FILE UTF8-FILE [PHRASE]
 //       writes a Chinese chapter of BYTES bytes in code page 936 with CR LF line breaks, and
-//       the same text in UTF-8 with LF
+//       the same text in UTF-8 with LF; PHRASE (ASCII letters) goes into the middle of the
+//       last paragraph, the only ASCII in the text
 //   bench_screen xsettings DISPLAY
 //       waits until DISPLAY has an XSETTINGS manager (the editors read caret blinking there)
 //   bench_screen measure [--label TEXT] [--keys N] [--block N] [--quiet-ms N]
@@ -16,6 +17,15 @@
 //       or "ctrl+s"; prints one Markdown table row per editor. The first key typed after the
 //       load (and the click and Ctrl+End) is also given on its own: work an editor puts off
 //       from loading a text until its first edit shows there.
+//   bench_screen find [--label TEXT] [--runs N] [--found PHRASE] [--absent PHRASE]
+//                     [--quiet-ms N] [--timeout-ms N] [--size-of NAME] [--shots DIR]
+//                     [--verbose] NAME,DISPLAY,PID...
+//       Return in the editor's find, from the top of the chapter, to the first damage that
+//       shows it: for a phrase in the text (--found), of the editor's main window, where the
+//       match is drawn; for one that is not (--absent), of any of its windows. Each run puts
+//       the caret back at the top (Escape, Ctrl+Home), opens the find (Ctrl+F) and types the
+//       phrase over what its field holds (Ctrl+A) before Return. Prints one Markdown table
+//       row per editor and phrase (bench/compare-editors.sh --find).
 #include "text/codepage.h"
 
 #include <QByteArray>
@@ -25,6 +35,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
@@ -109,9 +120,24 @@ void writeFile(const char *path, const QByteArray &bytes)
         fail(std::string("cannot write ") + path);
 }
 
-int writeChapters(const char *bytes, const char *gbkPath, const char *utf8Path)
+// Puts a phrase of ASCII letters into the middle of the last paragraph: a match near the end
+// of the chapter that nothing else in it can be (the chapter holds no ASCII at all).
+void placePhrase(QByteArray &chapter, const std::string &phrase)
 {
-    const QByteArray chapter = chineseChapter(std::stoll(bytes));
+    for (const char c : phrase)
+        if (!std::isalpha(static_cast<unsigned char>(c)))
+            fail("a phrase put into the chapter is of ASCII letters, not " + phrase);
+    const qsizetype last = chapter.lastIndexOf("\r\n") + 2;
+    // Every character and line break is two bytes: an even offset is between characters.
+    const qsizetype middle = last + (chapter.size() - last) / 4 * 2;
+    chapter.insert(middle, QByteArray::fromStdString(phrase));
+}
+
+int writeChapters(const char *bytes, const char *gbkPath, const char *utf8Path, const char *phrase)
+{
+    QByteArray chapter = chineseChapter(std::stoll(bytes));
+    if (phrase)
+        placePhrase(chapter, phrase);
     writeFile(gbkPath, chapter);
     writeFile(utf8Path, CodePage::decode(chapter).toUtf8());
     return 0;
@@ -182,6 +208,8 @@ struct Editor
     Display *x = nullptr;
     Window window = None;
     Damage damage = None;
+    // The editor's other shown top-level windows, watched as well (a find window of its own).
+    std::vector<std::pair<Window, Damage>> otherWindows;
     int damageEventBase = 0;
     std::vector<double> latencies;
     long long processorNs = 0;
@@ -270,15 +298,19 @@ Window findWindow(Display *x, pid_t pid)
     return best;
 }
 
-// Discards the events that have come; tells whether one of them was a damage report.
-bool drainEvents(Editor &editor)
+// Discards the events that have come; tells whether one of them was a damage report, and
+// adds the windows reported to `windows`.
+bool drainEvents(Editor &editor, std::vector<Window> *windows = nullptr)
 {
     bool damaged = false;
     while (XPending(editor.x)) {
         XEvent event;
         XNextEvent(editor.x, &event);
-        if (event.type == editor.damageEventBase + XDamageNotify)
-            damaged = true;
+        if (event.type != editor.damageEventBase + XDamageNotify)
+            continue;
+        damaged = true;
+        if (windows)
+            windows->push_back(reinterpret_cast<const XDamageNotifyEvent &>(event).drawable);
     }
     return damaged;
 }
@@ -297,13 +329,15 @@ bool waitForDamage(Editor &editor, Clock::time_point deadline)
     }
 }
 
-// Empties the window's damage. A report may only be trusted as new once the server has
+// Empties the windows' damage. A report may only be trusted as new once the server has
 // handled the subtraction with none pending from before it; until then it starts again.
 void clearDamage(Editor &editor)
 {
     do {
         drainEvents(editor);
         XDamageSubtract(editor.x, editor.damage, None, None);
+        for (const auto &other : editor.otherWindows)
+            XDamageSubtract(editor.x, other.second, None, None);
         XSync(editor.x, False);
     } while (drainEvents(editor));
 }
@@ -395,7 +429,8 @@ void attach(Editor &editor)
     waitForRest(editor, milliseconds(1000), std::chrono::minutes(10), "after loading");
 }
 
-void placeCaretAtEnd(Editor &editor)
+// A click in the middle of the window, into the text.
+void clickIntoText(Editor &editor)
 {
     XWindowAttributes attributes;
     XGetWindowAttributes(editor.x, editor.window, &attributes);
@@ -406,6 +441,11 @@ void placeCaretAtEnd(Editor &editor)
     XTestFakeButtonEvent(editor.x, 1, False, CurrentTime);
     XSync(editor.x, False);
     waitForRest(editor, milliseconds(300), std::chrono::minutes(1), "after the click");
+}
+
+void placeCaretAtEnd(Editor &editor)
+{
+    clickIntoText(editor);
     pressWithControl(editor.x, XK_End);
     waitForRest(editor, milliseconds(1000), std::chrono::minutes(2), "after Ctrl+End");
     editor.rssKiB = residentKiB(editor.pid);
@@ -589,6 +629,424 @@ int measure(int argc, char **argv)
     return 0;
 }
 
+// ---- Find: Return to the match on the screen ---------------------------------------------
+
+// A window watched may go away between two requests about it (a menu or popup closed): no
+// failure of the run. Errors of requests that matter show as their missing results.
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+// The root's children, bottom to top: without a window manager, the top-level windows.
+std::vector<Window> topLevelWindows(Display *x)
+{
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        windows.assign(children, children + count);
+        XFree(children);
+    }
+    return windows;
+}
+
+bool isShown(Display *x, Window window, XWindowAttributes &attributes)
+{
+    return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Watches the editor's shown top-level windows that are not watched yet (this program's find
+// window); forgets those that are gone.
+void watchOtherWindows(Editor &editor)
+{
+    const std::vector<Window> present = topLevelWindows(editor.x);
+    auto &others = editor.otherWindows;
+    others.erase(std::remove_if(others.begin(), others.end(),
+                                [&](const std::pair<Window, Damage> &other) {
+                                    return std::find(present.begin(), present.end(), other.first) ==
+                                           present.end();
+                                }),
+                 others.end());
+    for (const Window window : present) {
+        XWindowAttributes attributes;
+        if (window == editor.window ||
+            std::any_of(others.begin(), others.end(),
+                        [&](const auto &other) { return other.first == window; }) ||
+            !isShown(editor.x, window, attributes) || windowPid(editor.x, window) != editor.pid)
+            continue;
+        others.emplace_back(window, XDamageCreate(editor.x, window, XDamageReportNonEmpty));
+    }
+    XSync(editor.x, False);
+}
+
+// A window's pixels, and the parts of it that windows above it covered (in its own
+// coordinates): what shows there is theirs.
+struct Picture
+{
+    Window window = None;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> pixels;
+    std::vector<XRectangle> covered;
+};
+
+Picture takePicture(Display *x, Window window)
+{
+    Picture picture;
+    picture.window = window;
+    XWindowAttributes attributes;
+    if (!isShown(x, window, attributes))
+        return picture;
+    XImage *image = XGetImage(x, window, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x0 = 0; x0 < picture.width; ++x0)
+            picture.pixels[size_t(y) * size_t(picture.width) + size_t(x0)] =
+                XGetPixel(image, x0, y);
+    XDestroyImage(image);
+    const std::vector<Window> stack = topLevelWindows(x);
+    auto above = std::find(stack.begin(), stack.end(), window);
+    if (above == stack.end())
+        return picture;
+    for (++above; above != stack.end(); ++above) {
+        XWindowAttributes over;
+        if (!isShown(x, *above, over))
+            continue;
+        // Without a window manager both lie in the root; their positions are on the screen.
+        const int left = over.x - attributes.x, top = over.y - attributes.y;
+        const int width = over.width + 2 * over.border_width;
+        const int height = over.height + 2 * over.border_width;
+        if (left + width <= 0 || top + height <= 0 || left >= picture.width ||
+            top >= picture.height)
+            continue;
+        picture.covered.push_back({short(left), short(top), static_cast<unsigned short>(width),
+                                   static_cast<unsigned short>(height)});
+    }
+    return picture;
+}
+
+// Of the pixels that changed from `before` to `after`, the share `first` already showed as
+// they ended, leaving out what another window covered in any of the three. NaN when nothing
+// changed; -1 when the pictures cannot be compared.
+double shareShown(const Picture &before, const Picture &first, const Picture &after)
+{
+    const Picture *pictures[] = {&before, &first, &after};
+    for (const Picture *picture : pictures)
+        if (picture->pixels.empty() || picture->width != after.width ||
+            picture->height != after.height)
+            return -1;
+    std::vector<char> mask(after.pixels.size(), 0);
+    for (const Picture *picture : pictures)
+        for (const XRectangle &rectangle : picture->covered)
+            for (int y = std::max(0, int(rectangle.y));
+                 y < std::min(after.height, rectangle.y + int(rectangle.height)); ++y)
+                for (int x = std::max(0, int(rectangle.x));
+                     x < std::min(after.width, rectangle.x + int(rectangle.width)); ++x)
+                    mask[size_t(y) * size_t(after.width) + size_t(x)] = 1;
+    size_t changed = 0, shown = 0;
+    for (size_t i = 0; i < after.pixels.size(); ++i) {
+        if (mask[i] || before.pixels[i] == after.pixels[i])
+            continue;
+        ++changed;
+        if (first.pixels[i] == after.pixels[i])
+            ++shown;
+    }
+    return changed == 0 ? std::nan("") : double(shown) / double(changed);
+}
+
+// A picture as a PPM file (the X server's 24-bit true colour).
+void writePicture(const Picture &picture, const std::string &path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << picture.width << ' ' << picture.height << "\n255\n";
+    for (const unsigned long pixel : picture.pixels) {
+        const char rgb[] = {char((pixel >> 16) & 0xff), char((pixel >> 8) & 0xff),
+                            char(pixel & 0xff)};
+        out.write(rgb, 3);
+    }
+    if (!out)
+        fail("cannot write " + path);
+}
+
+void pressKey(Display *x, KeySym symbol)
+{
+    pressAndRelease(x, keyCodeOf(x, symbol));
+    XSync(x, False);
+}
+
+// Types ASCII letters, the capitals with Shift.
+void typeLetters(Display *x, const std::string &text)
+{
+    const KeyCode shift = keyCodeOf(x, XK_Shift_L);
+    for (const char c : text) {
+        const auto letter = static_cast<unsigned char>(c);
+        const bool capital = std::isupper(letter) != 0;
+        const KeyCode code = keyCodeOf(x, KeySym(XK_a + (std::tolower(letter) - 'a')));
+        if (capital)
+            XTestFakeKeyEvent(x, shift, True, CurrentTime);
+        pressAndRelease(x, code);
+        if (capital)
+            XTestFakeKeyEvent(x, shift, False, CurrentTime);
+    }
+    XSync(x, False);
+}
+
+struct FindCase
+{
+    std::string label;
+    std::string phrase;
+    // The phrase is in the text: the find shows when the editor's main window draws the match.
+    // When it is not, any window of the editor's drawing anything shows it.
+    bool present = true;
+};
+
+struct FindFigures
+{
+    std::vector<double> latencies;
+    std::vector<double> processorMs;
+    int timeouts = 0;
+    int compared = 0;
+    int whole = 0;
+    int unchanged = 0;
+    double leastShare = 1;
+    int inMainWindow = 0;
+    int inOtherWindow = 0;
+};
+
+struct FindSettings
+{
+    std::string label = "?";
+    milliseconds quiet{300};
+    milliseconds timeout{10000};
+    std::string shots;
+    bool verbose = false;
+};
+
+// One find: the caret put back at the top of the chapter, the find opened and the phrase typed
+// into it, then Return, timed to the first damage that shows the find.
+void findOnce(Editor &editor, const FindCase &findCase, FindFigures &figures,
+              const FindSettings &settings, bool last)
+{
+    // Escape leaves the find for the text (this program closes its find window; FeatherPad
+    // keeps its bar and puts the focus back in the text), where Ctrl+Home goes to the top.
+    pressKey(editor.x, XK_Escape);
+    waitForRest(editor, settings.quiet, std::chrono::minutes(1), "after Escape");
+    pressWithControl(editor.x, XK_Home);
+    waitForRest(editor, settings.quiet, std::chrono::minutes(1), "after Ctrl+Home");
+    pressWithControl(editor.x, XK_f);
+    waitForRest(editor, settings.quiet, std::chrono::minutes(1), "after Ctrl+F");
+    watchOtherWindows(editor);
+    // Over whatever the field holds.
+    pressWithControl(editor.x, XK_a);
+    typeLetters(editor.x, findCase.phrase);
+    waitForRest(editor, settings.quiet, std::chrono::minutes(1), "after typing the phrase");
+
+    std::vector<Picture> before{takePicture(editor.x, editor.window)};
+    for (const auto &other : editor.otherWindows)
+        before.push_back(takePicture(editor.x, other.first));
+    clearDamage(editor);
+    const long long processor = processorNanoseconds(editor.pid);
+    // A tap of the key: its release does not wait for the search.
+    const KeyCode returnKey = keyCodeOf(editor.x, XK_Return);
+    XTestFakeKeyEvent(editor.x, returnKey, True, CurrentTime);
+    const Clock::time_point pressed = Clock::now();
+    XTestFakeKeyEvent(editor.x, returnKey, False, CurrentTime);
+    XFlush(editor.x);
+    Window shownIn = None;
+    double latency = 0;
+    for (;;) {
+        std::vector<Window> damaged;
+        drainEvents(editor, &damaged);
+        const auto shows = std::find_if(damaged.begin(), damaged.end(), [&](Window window) {
+            return !findCase.present || window == editor.window;
+        });
+        if (shows != damaged.end()) {
+            latency = millisecondsBetween(pressed, Clock::now());
+            shownIn = *shows;
+            break;
+        }
+        const double left = millisecondsBetween(Clock::now(), pressed + settings.timeout);
+        if (left <= 0)
+            break;
+        pollfd connection{ConnectionNumber(editor.x), POLLIN, 0};
+        ::poll(&connection, 1, int(std::ceil(left)));
+    }
+    const Picture first = shownIn != None ? takePicture(editor.x, shownIn) : Picture();
+    waitForRest(editor, settings.quiet, std::chrono::minutes(2), "after the find");
+    figures.processorMs.push_back(double(processorNanoseconds(editor.pid) - processor) / 1e6);
+    if (shownIn == None) {
+        ++figures.timeouts;
+        if (settings.verbose)
+            std::fprintf(stderr, "%s %s: nothing shown within %lld ms\n", editor.name.c_str(),
+                         findCase.label.c_str(), static_cast<long long>(settings.timeout.count()));
+        return;
+    }
+    figures.latencies.push_back(latency);
+    ++(shownIn == editor.window ? figures.inMainWindow : figures.inOtherWindow);
+    const Picture after = takePicture(editor.x, shownIn);
+    const auto was = std::find_if(before.begin(), before.end(), [&](const Picture &picture) {
+        return picture.window == shownIn;
+    });
+    const double share = was != before.end() ? shareShown(*was, first, after) : -1;
+    if (std::isnan(share)) {
+        ++figures.unchanged;
+    } else if (share >= 0) {
+        ++figures.compared;
+        figures.leastShare = std::min(figures.leastShare, share);
+        if (share >= 1)
+            ++figures.whole;
+    }
+    if (settings.verbose)
+        std::fprintf(stderr, "%s %s: %.1f ms, %s window, %.4f of the change at once, CPU %.1f ms\n",
+                     editor.name.c_str(), findCase.label.c_str(), latency,
+                     shownIn == editor.window ? "main" : "other", share,
+                     figures.processorMs.back());
+    if (last && !settings.shots.empty() && was != before.end()) {
+        std::string stem = settings.label + "-" + editor.name + "-" + findCase.label;
+        std::replace(stem.begin(), stem.end(), ' ', '-');
+        stem = settings.shots + "/" + stem;
+        writePicture(*was, stem + "-before.ppm");
+        writePicture(first, stem + "-first.ppm");
+        writePicture(after, stem + "-after.ppm");
+    }
+}
+
+std::unique_ptr<Editor> parseFindEditor(const std::string &entry)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(entry);
+    for (std::string part; std::getline(in, part, ',');)
+        parts.push_back(part);
+    // The typing's NAME,DISPLAY,PID,FILE,SAVE as well: the file is not needed here.
+    if (parts.size() != 3 && parts.size() != 5)
+        fail("an editor is NAME,DISPLAY,PID, not " + entry);
+    auto editor = std::make_unique<Editor>();
+    editor->name = parts[0];
+    editor->display = parts[1];
+    editor->pid = pid_t(std::stol(parts[2]));
+    return editor;
+}
+
+int measureFind(int argc, char **argv)
+{
+    std::string sizeOf;
+    int runs = 20;
+    FindSettings settings;
+    std::vector<FindCase> cases;
+    std::vector<std::unique_ptr<Editor>> editors;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                fail(argument + " needs a value");
+            return argv[++i];
+        };
+        if (argument == "--label")
+            settings.label = value();
+        else if (argument == "--runs")
+            runs = std::stoi(value());
+        else if (argument == "--found")
+            cases.push_back({"near end", value(), true});
+        else if (argument == "--absent")
+            cases.push_back({"absent", value(), false});
+        else if (argument == "--quiet-ms")
+            settings.quiet = milliseconds(std::stoi(value()));
+        else if (argument == "--timeout-ms")
+            settings.timeout = milliseconds(std::stoi(value()));
+        else if (argument == "--size-of")
+            sizeOf = value();
+        else if (argument == "--shots")
+            settings.shots = value();
+        else if (argument == "--verbose")
+            settings.verbose = true;
+        else
+            editors.push_back(parseFindEditor(argument));
+    }
+    if (editors.empty() || cases.empty() || runs < 1)
+        fail("usage: bench_screen find [--label TEXT] [--runs N] [--found PHRASE] "
+             "[--absent PHRASE] [--quiet-ms N] [--timeout-ms N] [--size-of NAME] [--shots DIR] "
+             "[--verbose] NAME,DISPLAY,PID ...");
+    XSetErrorHandler(ignoreXError);
+
+    for (auto &editor : editors)
+        attach(*editor);
+    for (auto &reference : editors) {
+        if (reference->name != sizeOf)
+            continue;
+        XWindowAttributes size;
+        XGetWindowAttributes(reference->x, reference->window, &size);
+        for (auto &editor : editors)
+            if (editor != reference)
+                resize(*editor, size.width, size.height);
+    }
+    for (auto &editor : editors) {
+        clickIntoText(*editor);
+        XWindowAttributes size;
+        XGetWindowAttributes(editor->x, editor->window, &size);
+        std::fprintf(stderr, "%s: window %dx%d\n", editor->name.c_str(), size.width, size.height);
+    }
+
+    // Run by run, every case and every editor in each, the first editor changing from run to
+    // run, so that a slower spell of the machine falls on all of them alike.
+    const size_t count = editors.size();
+    std::vector<std::vector<FindFigures>> figures(count, std::vector<FindFigures>(cases.size()));
+    for (int run = 0; run < runs; ++run) {
+        for (size_t c = 0; c < cases.size(); ++c)
+            for (size_t turn = 0; turn < count; ++turn) {
+                const size_t e = (size_t(run) + turn) % count;
+                findOnce(*editors[e], cases[c], figures[e][c], settings, run + 1 == runs);
+            }
+        if (isatty(STDERR_FILENO))
+            std::fprintf(stderr, "\r%s: %d of %d runs", settings.label.c_str(), run + 1, runs);
+    }
+    if (isatty(STDERR_FILENO))
+        std::fprintf(stderr, "\n");
+
+    for (size_t c = 0; c < cases.size(); ++c)
+        for (size_t e = 0; e < count; ++e) {
+            const FindFigures &f = figures[e][c];
+            std::string whole = "-";
+            if (f.compared > 0)
+                whole = std::to_string(f.whole) + " of " + std::to_string(f.compared);
+            if (f.unchanged > 0)
+                whole += " (" + std::to_string(f.unchanged) + " changed nothing)";
+            std::string where = f.inMainWindow > 0 ? "main window" : "";
+            if (f.inOtherWindow > 0)
+                where += std::string(where.empty() ? "" : " ") + "find window";
+            if (f.inOtherWindow > 0 && f.inMainWindow > 0)
+                where = "main window " + std::to_string(f.inMainWindow) + ", find window " +
+                        std::to_string(f.inOtherWindow);
+            if (f.timeouts > 0)
+                where += (where.empty() ? "" : ", ") + std::to_string(f.timeouts) +
+                         " nothing within " + std::to_string(settings.timeout.count()) + " ms";
+            if (f.latencies.empty()) {
+                std::printf("| %s | %s | %s | 0 | - | - | - | - | %.1f | - | %s |\n",
+                            editors[e]->name.c_str(), settings.label.c_str(),
+                            cases[c].label.c_str(), percentile(f.processorMs, 0.5), where.c_str());
+                continue;
+            }
+            std::printf(
+                "| %s | %s | %s | %zu | %.1f | %.1f | %.1f | %.1f | %.1f | %s | %s |\n",
+                editors[e]->name.c_str(), settings.label.c_str(), cases[c].label.c_str(),
+                f.latencies.size(), percentile(f.latencies, 0.5), percentile(f.latencies, 0.95),
+                *std::max_element(f.latencies.begin(), f.latencies.end()), f.latencies.front(),
+                percentile(f.processorMs, 0.5), whole.c_str(), where.c_str());
+            if (f.compared > 0 && f.whole < f.compared)
+                std::fprintf(stderr,
+                             "%s, %s: at least %.1f %% of a run's change at its first "
+                             "repaint\n",
+                             editors[e]->name.c_str(), cases[c].label.c_str(), 100 * f.leastShare);
+        }
+    std::fflush(stdout);
+    return 0;
+}
+
 // Prints each damage report of the editor's window for a while: what keeps a window from
 // coming to rest.
 int watch(const char *display, const char *pid, const char *seconds)
@@ -644,18 +1102,20 @@ int main(int argc, char **argv)
 {
     try {
         const std::string command = argc > 1 ? argv[1] : "";
-        if (command == "chapter" && argc == 5)
-            return writeChapters(argv[2], argv[3], argv[4]);
+        if (command == "chapter" && (argc == 5 || argc == 6))
+            return writeChapters(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
         if (command == "xsettings" && argc == 3)
             return waitForXSettings(argv[2]);
         if (command == "watch" && argc == 5)
             return watch(argv[2], argv[3], argv[4]);
         if (command == "measure")
             return measure(argc, argv);
-        std::fprintf(stderr,
-                     "usage: bench_screen chapter BYTES GBK-FILE UTF8-FILE\n"
-                     "       bench_screen xsettings DISPLAY\n"
-                     "       bench_screen measure [options] NAME,DISPLAY,PID,FILE,SAVE...\n");
+        if (command == "find")
+            return measureFind(argc, argv);
+        std::fprintf(stderr, "usage: bench_screen chapter BYTES GBK-FILE UTF8-FILE\n"
+                             "       bench_screen xsettings DISPLAY\n"
+                             "       bench_screen measure [options] NAME,DISPLAY,PID,FILE,SAVE...\n"
+                             "       bench_screen find [options] NAME,DISPLAY,PID...\n");
         return 2;
     } catch (const std::exception &failure) {
         std::fprintf(stderr, "bench_screen: %s\n", failure.what());

@@ -5,24 +5,48 @@
 # the end of the text in turns, a block each. Prints one Markdown table; see bench_screen.cpp
 # for what each column counts.
 #
-# Usage: bench/compare-editors.sh [BUILD-DIR]      (default: build-release, Release, made if absent)
+# With --find, Return in each editor's find instead of keys typed: this program against
+# FeatherPad, a phrase in the last paragraph of the chapter and one that is nowhere in it,
+# found from the top of the chapter (bench_screen find).
+#
+# Usage: bench/compare-editors.sh [--find] [BUILD-DIR]   (default: build-release, Release, made if absent)
 # Settings: BENCH_KEYS (keys per editor and size, 400), BENCH_BLOCK (keys per turn, 20),
 # BENCH_SIZES (BYTES:LABEL pairs, default 10 KiB, 1 MiB and 10 MiB), BENCH_DIR (where the run
 # makes its folder for the files: a real disk, not tmpfs, so that bytes written count; default
 # BUILD-DIR), BENCH_SHOTS (a folder to keep a picture of each screen in after typing),
-# BENCH_QUIET_MS (how long a window must have shown nothing new before a key, 120),
-# BENCH_PEERS (the other editors, "FeatherPad FocusWriter Mousepad"; empty: this program alone).
+# BENCH_QUIET_MS (how long a window must have shown nothing new before a key, 120; with --find,
+# how long an editor must have been at rest before each step, 300),
+# BENCH_PEERS (the other editors, "FeatherPad FocusWriter Mousepad"; with --find, "FeatherPad";
+# empty: this program alone). With --find: BENCH_RUNS (finds per editor and phrase, 20) and
+# BENCH_SIZES 10 MiB alone by default; BENCH_SHOTS keeps pictures (PPM) of the window that
+# showed the last find of each, before, at its first repaint and after.
 # Installs the other editors and xsettingsd, with what the build needs, when missing.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+find=0
+if [ "${1:-}" = --find ]; then
+    find=1
+    shift
+fi
 build=$(realpath -m "${1:-$source_dir/build-release}")
 keys=${BENCH_KEYS:-400}
 block=${BENCH_BLOCK:-20}
-sizes=${BENCH_SIZES:-"10240:10 KiB,1048576:1 MiB,10485760:10 MiB"}
+runs=${BENCH_RUNS:-20}
 shots=${BENCH_SHOTS:+$(realpath -m "$BENCH_SHOTS")}
-quiet=${BENCH_QUIET_MS:-120}
-read -r -a peers <<<"${BENCH_PEERS-FeatherPad FocusWriter Mousepad}"
+if [ "$find" -eq 1 ]; then
+    sizes=${BENCH_SIZES:-"10485760:10 MiB"}
+    quiet=${BENCH_QUIET_MS:-300}
+    read -r -a peers <<<"${BENCH_PEERS-FeatherPad}"
+else
+    sizes=${BENCH_SIZES:-"10240:10 KiB,1048576:1 MiB,10485760:10 MiB"}
+    quiet=${BENCH_QUIET_MS:-120}
+    read -r -a peers <<<"${BENCH_PEERS-FeatherPad FocusWriter Mousepad}"
+fi
+# The phrase found, put into the middle of the chapter's last paragraph (the only ASCII in it),
+# and one that is nowhere.
+found_phrase=ZHAOYUN
+absent_phrase=GUANYU
 
 "$source_dir/scripts/setup.sh" "${peers[@],,}" xsettingsd
 
@@ -117,15 +141,25 @@ start_editor() {
     SCREENS+=("$name=$SERVER")
 }
 
-echo "| editor | size | keys | median ms | p95 ms | first key ms | CPU ms/key | disk KiB/key | RSS MiB |"
-echo "|---|---|---|---|---|---|---|---|---|"
+if [ "$find" -eq 1 ]; then
+    echo "| editor | size | phrase | runs | median ms | p95 ms | largest ms | first ms | CPU ms | first repaint whole | shown in |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|"
+else
+    echo "| editor | size | keys | median ms | p95 ms | first key ms | CPU ms/key | disk KiB/key | RSS MiB |"
+    echo "|---|---|---|---|---|---|---|---|---|"
+fi
 IFS=, read -r -a size_list <<<"$sizes"
 for entry in "${size_list[@]}"; do
     bytes=${entry%%:*}
     label=${entry#*:}
     rm -rf "$work/run"
     mkdir -p "$work/run/qinghe-novel/novel"
-    "$bench" chapter "$bytes" "$work/run/qinghe-novel/novel/01.chr" "$work/chapter.txt"
+    if [ "$find" -eq 1 ]; then
+        "$bench" chapter "$bytes" "$work/run/qinghe-novel/novel/01.chr" "$work/chapter.txt" \
+            "$found_phrase"
+    else
+        "$bench" chapter "$bytes" "$work/run/qinghe-novel/novel/01.chr" "$work/chapter.txt"
+    fi
     editors=()
     SCREENS=()
     start_editor qinghe-novel novel/01.chr auto "$app"
@@ -136,10 +170,16 @@ for entry in "${size_list[@]}"; do
         start_editor "$peer" chapter.txt ctrl+s "${peer,,}" chapter.txt
         editors+=("$EDITOR_ENTRY")
     done
-    "$bench" measure --label "$label" --keys "$keys" --block "$block" --quiet-ms "$quiet" \
-        --size-of qinghe-novel \
-        "${editors[@]}"
-    if [ -n "$shots" ]; then
+    if [ "$find" -eq 1 ]; then
+        "$bench" find --label "$label" --runs "$runs" --quiet-ms "$quiet" \
+            --found "$found_phrase" --absent "$absent_phrase" --size-of qinghe-novel \
+            ${shots:+--shots "$shots"} "${editors[@]}"
+    else
+        "$bench" measure --label "$label" --keys "$keys" --block "$block" --quiet-ms "$quiet" \
+            --size-of qinghe-novel \
+            "${editors[@]}"
+    fi
+    if [ -n "$shots" ] && [ "$find" -eq 0 ]; then
         for screen in "${SCREENS[@]}"; do
             DISPLAY=${screen#*=} import -window root "$shots/${label// /}-${screen%%=*}.png"
         done

@@ -273,6 +273,7 @@ void TbsSkinMemo::applySkin()
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::Text));
     setPalette(colours);
+    m_matchShown = false;
 
     const int margin = memo ? memo->textMargin.value_or(PlainTextMargin) : PlainTextMargin;
     if (document()->documentMargin() != margin) {
@@ -408,21 +409,29 @@ void TbsSkinMemo::showMatch(const TextMatch &match)
     cursor.setPosition(match.end(), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();
-    if (hasFocus()) {
-        clearMatch();
-        return;
-    }
-    QTextEdit::ExtraSelection shown;
-    shown.cursor = cursor;
-    shown.format.setBackground(palette().color(QPalette::Active, QPalette::Highlight));
-    shown.format.setForeground(palette().color(QPalette::Active, QPalette::HighlightedText));
-    setExtraSelections({shown});
+    showSelectionUnfocused(!hasFocus());
 }
 
 void TbsSkinMemo::clearMatch()
 {
-    if (!extraSelections().isEmpty())
-        setExtraSelections({});
+    showSelectionUnfocused(false);
+}
+
+void TbsSkinMemo::showSelectionUnfocused(bool shown)
+{
+    if (m_matchShown == shown)
+        return;
+    m_matchShown = shown;
+    // The selection is the match: drawn in the inactive colours, which otherwise hide it (see
+    // applySkin). An extra selection of its own would not do: the editor paints its selection
+    // over the extra ones.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, shown ? QPalette::Highlight : QPalette::Base));
+    colours.setColor(
+        QPalette::Inactive, QPalette::HighlightedText,
+        colours.color(QPalette::Active, shown ? QPalette::HighlightedText : QPalette::Text));
+    setPalette(colours);
 }
 
 void TbsSkinMemo::checkReplacement(const std::vector<TextMatch> &matches,

@@ -120,8 +120,8 @@ public:
 
     /**
      * Selects the match and scrolls it into view. While the editor lacks the focus, which hides
-     * its selection, the match is drawn in the selection's colours all the same, until the
-     * editor has the focus again (then its selection shows it) or the text changes.
+     * its selection, this selection is drawn in the selection's colours all the same, until the
+     * editor has the focus again or the text changes.
      */
     void showMatch(const TextMatch &match);
     /** Stops drawing a match shown while the editor lacked the focus. */
@@ -178,6 +178,7 @@ private:
     void syncScrollBar();
     void scrollToLine(int line);
     void deleteSelection();
+    void showSelectionUnfocused(bool shown);
     /** Runs a chapter request for a key: false when the key is none of theirs. */
     bool runChapterKey(const QKeyEvent *event);
 
@@ -192,4 +193,6 @@ private:
     std::function<bool()> m_selectionHolderIsSilent;
     std::function<void()> m_waitForDisplay;
     ChapterRequests m_requests;
+    // A match is drawn while the editor lacks the focus (showMatch).
+    bool m_matchShown = false;
 };

@@ -183,16 +183,26 @@ private Q_SLOTS:
         search(window, QStringLiteral("李四"));
         QTest::keyClick(field(window, QStringLiteral("查找内容")), Qt::Key_Return);
         QVERIFY(!memo->hasFocus());
-        QCOMPARE(memo->extraSelections().size(), 1);
-        const QTextEdit::ExtraSelection shown = memo->extraSelections().constFirst();
-        QCOMPARE(shown.cursor.selectedText(), QStringLiteral("李四"));
-        QCOMPARE(shown.format.background().color(),
-                 memo->palette().color(QPalette::Active, QPalette::Highlight));
+        // Drawn in the selection's colours, though the editor hides its selection unfocused.
+        const QColor highlight = memo->palette().color(QPalette::Active, QPalette::Highlight);
+        const auto highlighted = [memo, highlight] {
+            const QImage shown = memo->viewport()->grab().toImage();
+            int pixels = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    pixels += shown.pixelColor(x, y) == highlight ? 1 : 0;
+            return pixels;
+        };
+        QVERIFY2(highlighted() > 100, "the match is not drawn");
 
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!window->isVisible());
         QTRY_VERIFY(memo->hasFocus());
-        QVERIFY(memo->extraSelections().isEmpty());
+        QVERIFY2(highlighted() > 100, "the selection is not shown");
+        // Unfocused again, with no match shown, the selection is hidden as ever.
+        form->bsSkinButton1->setFocus();
+        QVERIFY(!memo->hasFocus());
+        QCOMPARE(highlighted(), 0);
         QTest::mouseClick(form->bsSkinButton4, Qt::LeftButton);
         QCOMPARE(m_fixture.clipboard.getText(), LiSi);
     }
