@@ -35,10 +35,10 @@ open_context_menu() {
     poll popup_shown || fail "the context menu did not open ($1)"
 }
 
-# The menu's Paste: from the bottom, past the history and Select All, with Delete disabled
-# (nothing selected).
+# The menu's Paste: from the bottom, past 字数统计…, 替换…, 查找… (the chapter is not empty), the
+# history and Select All, with Delete disabled (nothing selected).
 choose_menu_paste() {
-    xdotool key Up Up Up Return
+    xdotool key Up Up Up Up Up Up Return
     poll eval '! popup_shown' || fail "the context menu did not close"
 }
 
