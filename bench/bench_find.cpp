@@ -315,6 +315,19 @@ std::unique_ptr<TForm1> openWindow(MainWindowFixture &fixture, double *loadMs = 
     return form;
 }
 
+// The window opened on the working folder's chapter, its keys stamped when drawn and saved.
+struct StampedWindow
+{
+    // Declared first, so it outlives the window, whose editor calls it.
+    Stamps stamps;
+    std::unique_ptr<TForm1> form;
+
+    explicit StampedWindow(MainWindowFixture &fixture) : form(openWindow(fixture))
+    {
+        stamps.attach(*form);
+    }
+};
+
 void checkNoFailure(MainWindowFixture &fixture)
 {
     if (!fixture.failures.shown.isEmpty())
@@ -438,11 +451,10 @@ void typingAt(MainWindowFixture &fixture, const char *name, qsizetype bytes, int
 {
     const QByteArray chapter = chapterWithPhraseNearEnd(bytes);
     writeChapter(1, chapter);
-    // Outlives the window, whose editor calls it.
-    Stamps stamps;
-    const std::unique_ptr<TForm1> form = openWindow(fixture);
+    StampedWindow stamped(fixture);
+    Stamps &stamps = stamped.stamps;
+    const std::unique_ptr<TForm1> &form = stamped.form;
     TbsSkinMemo *memo = form->Memo1;
-    stamps.attach(*form);
     PaintWatch watch;
     watch.watch(memo->viewport());
     const QString phrase = CodePage::decode(NearEndPhrase);
@@ -536,11 +548,10 @@ QByteArray chapterToReplaceIn()
 void measureReplaceOnWindow(MainWindowFixture &fixture, const QByteArray &chapter, int runs)
 {
     writeChapter(1, chapter);
-    // Outlives the window, whose editor calls it.
-    Stamps stamps;
-    const std::unique_ptr<TForm1> form = openWindow(fixture);
+    StampedWindow stamped(fixture);
+    Stamps &stamps = stamped.stamps;
+    const std::unique_ptr<TForm1> &form = stamped.form;
     TbsSkinMemo *memo = form->Memo1;
-    stamps.attach(*form);
     PaintWatch watch;
     watch.watch(memo->viewport());
     const QString phrase = CodePage::decode(ReplacedPhrase);
@@ -695,11 +706,10 @@ void measureCount(MainWindowFixture &fixture)
     const QByteArray chapter = chineseChapter(10 * MiB);
     for (int number = 1; number <= ChapterCount; ++number)
         writeChapter(number, chapter);
-    // Outlives the window, whose editor calls it.
-    Stamps stamps;
-    const std::unique_ptr<TForm1> form = openWindow(fixture);
+    StampedWindow stamped(fixture);
+    Stamps &stamps = stamped.stamps;
+    const std::unique_ptr<TForm1> &form = stamped.form;
     TbsSkinMemo *memo = form->Memo1;
-    stamps.attach(*form);
     PaintWatch watch;
 
     QElapsedTimer timer;

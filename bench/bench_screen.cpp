@@ -458,6 +458,21 @@ void resize(Editor &editor, int width, int height)
     waitForRest(editor, milliseconds(500), std::chrono::minutes(2), "after resizing");
 }
 
+// Gives every window the outer size of the one of the editor named sizeOf, so that each editor
+// has about as much text to show.
+void matchSizes(const std::vector<std::unique_ptr<Editor>> &editors, const std::string &sizeOf)
+{
+    for (const auto &reference : editors) {
+        if (reference->name != sizeOf)
+            continue;
+        XWindowAttributes size;
+        XGetWindowAttributes(reference->x, reference->window, &size);
+        for (const auto &editor : editors)
+            if (editor != reference)
+                resize(*editor, size.width, size.height);
+    }
+}
+
 // What is typed: words of lower-case letters and spaces, the same for every editor.
 const std::string &typingText()
 {
@@ -580,16 +595,7 @@ int measure(int argc, char **argv)
 
     for (auto &editor : editors)
         attach(*editor);
-    // The same outer size for every window, so that each editor has about as much text to show.
-    for (auto &reference : editors) {
-        if (reference->name != sizeOf)
-            continue;
-        XWindowAttributes size;
-        XGetWindowAttributes(reference->x, reference->window, &size);
-        for (auto &editor : editors)
-            if (editor != reference)
-                resize(*editor, size.width, size.height);
-    }
+    matchSizes(editors, sizeOf);
     for (auto &editor : editors) {
         placeCaretAtEnd(*editor);
         XWindowAttributes size;
@@ -976,15 +982,7 @@ int measureFind(int argc, char **argv)
 
     for (auto &editor : editors)
         attach(*editor);
-    for (auto &reference : editors) {
-        if (reference->name != sizeOf)
-            continue;
-        XWindowAttributes size;
-        XGetWindowAttributes(reference->x, reference->window, &size);
-        for (auto &editor : editors)
-            if (editor != reference)
-                resize(*editor, size.width, size.height);
-    }
+    matchSizes(editors, sizeOf);
     for (auto &editor : editors) {
         clickIntoText(*editor);
         XWindowAttributes size;
