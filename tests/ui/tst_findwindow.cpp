@@ -1,6 +1,7 @@
 #include "chapters/chapterhistory.h"
 #include "chapters/textcapacity.h"
 #include "skin/plainpalette.h"
+#include "tests/support/darkdesktoptheme.h"
 #include "tests/support/filewritespy.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/findwindow.h"
@@ -410,23 +411,19 @@ private Q_SLOTS:
 
     void fixedColoursUnderADarkDesktopTheme()
     {
-        const QPalette desktop = QApplication::palette();
-        const QString desktopStyle = QApplication::style()->name();
-        QPalette dark(QColor(0xe0, 0xe0, 0xe0), QColor(0x30, 0x30, 0x30));
-        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
-        dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
-        // The style first: setting one puts back the palette the application was given.
-        QApplication::setStyle(QStringLiteral("Windows"));
-        QApplication::setPalette(dark);
-        const auto form = openWith("abc");
-        FindWindow *window = press(*form, Qt::Key_H, Qt::ControlModifier);
-        QLineEdit *phrase = field(window, QStringLiteral("查找内容"));
-        const QImage shown = phrase->grab().toImage();
-        const QColor fieldBackground = shown.pixelColor(shown.width() - 6, shown.height() / 2);
-        const QString fieldStyle = phrase->style()->name();
-        const QPalette windowPalette = window->palette();
-        QApplication::setStyle(desktopStyle);
-        QApplication::setPalette(desktop);
+        QColor fieldBackground;
+        QString fieldStyle;
+        QPalette windowPalette;
+        {
+            const DarkDesktopTheme dark;
+            const auto form = openWith("abc");
+            FindWindow *window = press(*form, Qt::Key_H, Qt::ControlModifier);
+            QLineEdit *phrase = field(window, QStringLiteral("查找内容"));
+            const QImage shown = phrase->grab().toImage();
+            fieldBackground = shown.pixelColor(shown.width() - 6, shown.height() / 2);
+            fieldStyle = phrase->style()->name();
+            windowPalette = window->palette();
+        }
 
         QVERIFY(windowPalette == plainPalette());
         QCOMPARE(fieldBackground, plainPalette().color(QPalette::Base));

@@ -2,6 +2,7 @@
 #include "failure/failure.h"
 #include "failure/handlerguard.h"
 #include "skin/plainpalette.h"
+#include "tests/support/darkdesktoptheme.h"
 #include "tests/support/fakes.h"
 #include "ui/historywindow.h"
 
@@ -660,27 +661,22 @@ void TestHistoryWindow::focusAndTabOrder()
 void TestHistoryWindow::fixedLookUnderDesktopTheme()
 {
     keepThree();
-    const QPalette desktop = QApplication::palette();
-    const QString desktopStyle = QApplication::style()->name();
-    QPalette dark(QColor(0xe0, 0xe0, 0xe0), QColor(0x30, 0x30, 0x30));
-    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
-    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
-    // The style first: setting one puts back the palette the application was given.
-    QApplication::setStyle(QStringLiteral("Windows"));
-    QApplication::setPalette(dark);
-
-    const auto window = open();
     const QPalette plain = plainPalette();
-    const QPalette windowPalette = window->palette();
-    const QColor listBase = list(*window)->palette().color(QPalette::Base);
-    const QColor textColour = text(*window)->palette().color(QPalette::Text);
-    const QString listStyle = list(*window)->style()->name();
-    const QString textStyle = text(*window)->style()->name();
-    // Below the short text, the text box's own background.
-    const QImage shown = text(*window)->viewport()->grab().toImage();
-    const QColor background = shown.pixelColor(shown.width() - 4, shown.height() - 4);
-    QApplication::setStyle(desktopStyle);
-    QApplication::setPalette(desktop);
+    QPalette windowPalette;
+    QColor listBase, textColour, background;
+    QString listStyle, textStyle;
+    {
+        const DarkDesktopTheme dark;
+        const auto window = open();
+        windowPalette = window->palette();
+        listBase = list(*window)->palette().color(QPalette::Base);
+        textColour = text(*window)->palette().color(QPalette::Text);
+        listStyle = list(*window)->style()->name();
+        textStyle = text(*window)->style()->name();
+        // Below the short text, the text box's own background.
+        const QImage shown = text(*window)->viewport()->grab().toImage();
+        background = shown.pixelColor(shown.width() - 4, shown.height() - 4);
+    }
 
     QVERIFY(windowPalette == plain);
     QCOMPARE(listBase, plain.color(QPalette::Base));
