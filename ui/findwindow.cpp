@@ -46,15 +46,11 @@ FindWindow::FindWindow(ChapterFind &find, TbsSkinMemo &editor, HandlerGuard &gua
     : QDialog(owner), m_find(find), m_editor(editor), m_guard(guard)
 {
     buildControls();
-    m_style = giveFixedLook(*this);
+    m_look.apply();
     setMode(Mode::Find);
 }
 
-FindWindow::~FindWindow()
-{
-    // The controls draw through m_style until they are gone; free them before it.
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-}
+FindWindow::~FindWindow() = default;
 
 void FindWindow::buildControls()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/fixedlook.h"
+
 #include "ui/chapterfind.h"
 
 #include <QDialog>
@@ -14,7 +16,6 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStyle;
 class TbsSkinMemo;
 
 /**
@@ -108,5 +109,6 @@ private:
     QLabel *m_status = nullptr;
     Announcer *m_announcer = nullptr;
     Announcer *m_editorAnnouncer = nullptr;
-    std::unique_ptr<QStyle> m_style;
+    // Last, so that it goes first: it frees the controls before their style.
+    FixedLook m_look{*this};
 };

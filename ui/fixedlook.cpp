@@ -7,20 +7,24 @@
 #include <QStyleFactory>
 #include <QWidget>
 
-std::unique_ptr<QStyle> giveFixedLook(QWidget &window)
+FixedLook::~FixedLook()
+{
+    qDeleteAll(m_window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void FixedLook::apply()
 {
     // A window of its own inherits nothing from the main window: without these, a dark
     // desktop theme would give it dark text boxes and the theme's font.
-    window.setPalette(plainPalette());
-    window.setFont(fontWithWindowsHeight(QStringLiteral("Arial"), 14));
+    m_window.setPalette(plainPalette());
+    m_window.setFont(fontWithWindowsHeight(QStringLiteral("Arial"), 14));
     // Fusion draws the same under every desktop, from the palette alone; a desktop's own style
     // may paint colours of its theme over it.
-    std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Fusion")));
-    if (!style)
-        return style;
-    window.setStyle(style.get());
-    const QList<QWidget *> controls = window.findChildren<QWidget *>();
+    m_style.reset(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!m_style)
+        return;
+    m_window.setStyle(m_style.get());
+    const QList<QWidget *> controls = m_window.findChildren<QWidget *>();
     for (QWidget *control : controls)
-        control->setStyle(style.get());
-    return style;
+        control->setStyle(m_style.get());
 }

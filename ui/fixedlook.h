@@ -7,9 +7,23 @@
 class QWidget;
 
 /**
- * Gives a window of its own (a dialog, a tool window) the program's fixed colours, font and
- * style instead of the desktop theme's, on it and on every control it holds now. Returns the
- * style, which the window keeps until its controls are gone; none when Qt has no Fusion.
- * Throws nothing.
+ * The program's fixed colours, font and style for a window of its own (a dialog, a tool
+ * window) instead of the desktop theme's. A member of the window, declared last: going, it
+ * frees the window's controls, which draw through its style until they are gone, and then the
+ * style.
  */
-std::unique_ptr<QStyle> giveFixedLook(QWidget &window);
+class FixedLook
+{
+public:
+    explicit FixedLook(QWidget &window) : m_window(window) {}
+    ~FixedLook();
+    FixedLook(const FixedLook &) = delete;
+    FixedLook &operator=(const FixedLook &) = delete;
+
+    /** Gives the window and every control it holds now the fixed look. Throws nothing. */
+    void apply();
+
+private:
+    QWidget &m_window;
+    std::unique_ptr<QStyle> m_style;
+};

@@ -107,7 +107,7 @@ HistoryWindow::HistoryWindow(const ChapterHistory &history, int chapter, const Q
       m_versions(history.versions(chapter))
 {
     buildControls(chapterName);
-    m_style = ::giveFixedLook(*this);
+    m_look.apply();
     QList<int> all;
     for (int index = 0; index < m_versions.size(); ++index)
         all << index;
@@ -137,11 +137,7 @@ bool HistoryWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-HistoryWindow::~HistoryWindow()
-{
-    // The controls draw through m_style until they are gone; free them before it.
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-}
+HistoryWindow::~HistoryWindow() = default;
 
 QString HistoryWindow::title(const QString &chapterName)
 {

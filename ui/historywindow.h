@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/fixedlook.h"
+
 #include "chapters/chapterhistory.h"
 
 #include <QByteArray>
@@ -19,7 +21,6 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QStyle;
 class QTimer;
 
 /**
@@ -87,7 +88,6 @@ private:
     QString m_phrase;
     // The shown version's bytes; none while no version is shown or it cannot be read.
     std::optional<QByteArray> m_shownBytes;
-    std::unique_ptr<QStyle> m_style;
 
     QLineEdit *m_search = nullptr;
     QLabel *m_count = nullptr;
@@ -97,4 +97,6 @@ private:
     QPushButton *m_closeButton = nullptr;
     QTimer *m_searchTimer = nullptr;
     Announcer *m_announcer = nullptr;
+    // Last, so that it goes first: it frees the controls before their style.
+    FixedLook m_look{*this};
 };

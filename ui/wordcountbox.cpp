@@ -49,7 +49,7 @@ QString WordCountBox::unreadableLine(int chapter, const QString &failureMessage)
 WordCountBox::WordCountBox(HandlerGuard &guard, QWidget *parent) : QDialog(parent), m_guard(guard)
 {
     buildControls();
-    m_style = ::giveFixedLook(*this);
+    m_look.apply();
 }
 
 WordCountBox::~WordCountBox()
@@ -59,8 +59,6 @@ WordCountBox::~WordCountBox()
         m_worker->disconnect(this);
         m_worker->wait();
     }
-    // The controls draw through m_style until they are gone; free them before it.
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void WordCountBox::buildControls()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/fixedlook.h"
+
 #include "text/wordcount.h"
 
 #include <QByteArray>
@@ -15,7 +17,6 @@ class Announcer;
 class HandlerGuard;
 class QLabel;
 class QPushButton;
-class QStyle;
 class QTableWidget;
 class QThread;
 
@@ -96,10 +97,11 @@ private:
     // What the next count starts from: the newest input not yet being counted.
     std::optional<Input> m_pending;
     std::unique_ptr<QThread> m_worker;
-    std::unique_ptr<QStyle> m_style;
 
     QTableWidget *m_table = nullptr;
     QLabel *m_unreadable = nullptr;
     QPushButton *m_closeButton = nullptr;
     Announcer *m_announcer = nullptr;
+    // Last, so that it goes first: it frees the controls before their style.
+    FixedLook m_look{*this};
 };
